@@ -1,0 +1,55 @@
+# Shared by the commands in this folder: packages, builds and Wine.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+build_packages=(wine wine64 g++-mingw-w64-x86-64-posix mingw-w64-tools libwine-dev nlohmann-json3-dev googletest
+    ccache cmake ninja-build)
+
+# install_packages NAME...: installs those that are missing.
+install_packages() {
+    local name missing=() root=()
+    for name; do
+        [[ $(dpkg-query -W -f '${db:Status-Status}' "$name" 2>/dev/null) == installed ]] || missing+=("$name")
+    done
+    ((${#missing[@]})) || return 0
+    ((EUID == 0)) || root=(sudo)
+    echo "Installing ${missing[*]}"
+    "${root[@]}" apt-get update -qq
+    "${root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+} >&2
+
+# build PRESET [TARGET...]: quiet unless it fails.
+build() {
+    local preset=$1 log=build/$1.log
+    shift
+    install_packages "${build_packages[@]}"
+    mkdir -p build
+    echo "Building $preset"
+    {
+        [[ -f build/$preset/build.ninja ]] || cmake --preset "$preset"
+        cmake --build --preset "$preset" --target "${@:-all}"
+    } >"$log" 2>&1 || {
+        grep -vE '^\[[0-9]+/[0-9]+\] |^env CCACHE' "$log"
+        return 1
+    }
+} >&2
+
+stop_wine() {
+    wineserver -k || true
+    wineserver -w
+}
+
+# Keeps one Wine server for the rest of the script. One that was already running is someone else's and stays.
+start_wine() {
+    export WINEPREFIX=${WINEPREFIX:-$PWD/build/wine}
+    export WINEDEBUG=${WINEDEBUG:--all}
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d" # no add-ons, and a crash is a failing exit
+    export LC_ALL=C.UTF-8                                   # file names may hold any character
+    unset DISPLAY
+    mkdir -p "$WINEPREFIX"
+    wineserver -k0 2>/dev/null && return
+    trap stop_wine EXIT
+    wineserver -p
+    # Wine's services start here, so that they inherit no pipe on which a caller would wait.
+    wineboot </dev/null >build/wineboot.log 2>&1
+}
