@@ -1,0 +1,84 @@
+#include "props/blanks.h"
+#include "props/node.h"
+#include "props/xml_scanner.h"
+
+namespace kx::XMLParse {
+namespace {
+
+Tag FindFirstElement(std::wstring_view& _text) {
+    Tag tag = FindTag(_text);
+    while (tag.kind == TagKind::Comment || tag.kind == TagKind::Closing) tag = FindTag(_text);
+    return tag;
+}
+
+// Line breaks and indentation around a run are layout; its spaces are text.
+void AppendRun(XMLNodeImpl& _node, std::wstring_view _run) {
+    _node.AppendText(DecodeText(SkipBlanksBack(SkipBlanks(_run, IsLayout), IsLayout)));
+}
+
+}  // namespace
+
+// The text is read into a draft, so that a refused text leaves no trace and nobody sees half a tree.
+HRESULT XMLNodeImpl::LoadXML(std::wstring_view _text, LoadMode _mode) {
+    _text = _text.substr(0, _text.find(L'\0'));
+    const XMLNodePtr draft = CreateNode();
+    const Tag first = _mode == LoadMode::ContentsOnly ? Tag{TagKind::Opening, {}, {}, {}} : FindFirstElement(_text);
+    if (first.kind == TagKind::End || first.kind == TagKind::Nameless) {
+        TakeContentOf(*draft);
+        return E_INVALIDARG;
+    }
+
+    if (first.kind == TagKind::Section) {
+        draft->AppendText(DecodeText(first.content));
+    } else {
+        draft->SetAttributesFromText(first.content);
+    }
+    if (first.kind == TagKind::Opening && !draft->ReadContent(_text, first.name, LevelsLeft())) return E_INVALIDARG;
+
+    TakeContentOf(*draft);
+    if (_mode == LoadMode::Element || (_mode == LoadMode::ElementKeepName && !HasName())) SetName(first.name);
+    return S_OK;
+}
+
+// Reads up to the node's closing tag or the end of the text. False when the text nests deeper than the levels left.
+bool XMLNodeImpl::ReadContent(std::wstring_view _text, std::wstring_view _closingName, size_t _levelsLeft) {
+    struct OpenElement {
+        XMLNodePtr node;
+        std::wstring name;
+    };
+    std::vector<OpenElement> open{{XMLNodePtr(this), std::wstring(_closingName)}};
+
+    while (!open.empty() && !_text.empty()) {
+        XMLNodeImpl& node = *open.back().node;
+        Tag tag = FindTag(_text);
+        if (tag.kind != TagKind::Nameless) AppendRun(node, tag.textBefore);
+        if (tag.kind == TagKind::Section) {
+            node.AppendText(DecodeText(tag.content));
+        } else if (tag.kind == TagKind::Closing && tag.name == open.back().name) {
+            open.pop_back();
+        } else if (tag.kind == TagKind::Opening || tag.kind == TagKind::Empty) {
+            if (open.size() > _levelsLeft) return false;
+            const XMLNodePtr child = CreateNode(tag.name);
+            child->SetAttributesFromText(tag.content);
+            node.AppendChild(child);
+            if (tag.kind == TagKind::Opening) open.push_back({child, std::move(tag.name)});
+        }
+    }
+    return true;
+}
+
+HRESULT XMLNodeImpl::PutValue(std::wstring_view _value) {
+    if (_value.empty()) {
+        Clear();
+        return S_OK;
+    }
+    if (FindUnquoted(_value, L'=') == std::wstring_view::npos) {
+        SetText(_value);
+        return S_OK;
+    }
+    if (FindUnquoted(_value, L'<') != std::wstring_view::npos) return LoadXML(_value);
+    const HRESULT result = SetAttributesFromText(_value, Merge::ReplaceExisting, Names::Paths);
+    return result == S_FALSE ? E_FAIL : result;
+}
+
+}  // namespace kx::XMLParse

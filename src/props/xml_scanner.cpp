@@ -1,0 +1,143 @@
+#include "props/xml_scanner.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "base/numbers.h"
+#include "base/text.h"
+#include "props/blanks.h"
+
+namespace kx::XMLParse {
+namespace {
+
+constexpr size_t kNowhere = std::wstring_view::npos;
+constexpr std::wstring_view kCommentEnd = L"-->";
+constexpr std::wstring_view kSectionEnd = L"]]>";
+
+bool EndsName(wchar_t _character) noexcept {
+    return IsBlank(_character) || std::wstring_view(L",/;<=>\\").find(_character) != kNowhere;
+}
+
+// The length of the comment or instruction that the markup starts with; kNowhere when it never ends.
+size_t CommentLength(std::wstring_view _markup) {
+    const bool instruction = _markup.starts_with(L"<?");
+    const size_t end = instruction ? FindUnquoted(_markup, L'>') : _markup.find(kCommentEnd);
+    return end == kNowhere ? kNowhere : end + (instruction ? 1 : kCommentEnd.size());
+}
+
+// The text starts at the section's first word, whose last '[' ends the marker. Gives what follows the section.
+std::wstring_view ReadSection(std::wstring_view _text, std::wstring_view _word, Tag& _tag) {
+    const size_t start = _word.rfind(L'[') + 1;
+    _tag.kind = TagKind::Section;
+    _tag.name = _word.substr(0, start);
+    _text.remove_prefix(start);
+    const size_t end = _text.find(kSectionEnd);
+    const size_t length = end == kNowhere ? _text.size() : end + kSectionEnd.size();
+    _tag.content = _text.substr(0, length - std::min(length, kSectionEnd.size()));
+    return _text.substr(length);
+}
+
+void ReadElement(std::wstring_view _name, bool _closing, std::wstring_view _attributes, Tag& _tag) {
+    _tag.name = ToLower(_name);
+    if (_name.empty()) {
+        _tag.kind = TagKind::Nameless;
+    } else if (_tag.name == L"br" || _tag.name == L"tab") {
+        _tag.kind = TagKind::Empty;
+    } else if (_closing) {
+        _tag.kind = TagKind::Closing;
+    } else {
+        _tag.content = SkipBlanksBack(_attributes);
+        _tag.kind = _tag.content.ends_with(L'/') ? TagKind::Empty : TagKind::Opening;
+        _tag.content.remove_suffix(_tag.kind == TagKind::Empty ? 1 : 0);
+    }
+}
+
+// The markup starts at a tag's '<'. Gives what follows the tag.
+std::wstring_view ReadTag(std::wstring_view _markup, Tag& _tag) {
+    std::wstring_view atName = SkipBlanks(_markup.substr(1));
+    const bool closing = atName.starts_with(L'/');
+    if (closing) atName = SkipBlanks(atName.substr(1));
+    std::wstring_view afterName = atName;
+    const std::wstring_view name = TakeUntil(afterName, EndsName);
+    // Sections come first: a quote in one means nothing, and looking for its partner could cross the whole text.
+    if (name.starts_with(L"![")) return ReadSection(atName, name, _tag);
+    // A tag that is never closed takes the rest of the text, with the last character standing for its '>'.
+    const size_t last = std::min(FindUnquoted(_markup, L'>'), _markup.size() - 1);
+    const size_t nameEnd = std::min(_markup.size() - afterName.size(), last);
+    ReadElement(name, closing, _markup.substr(nameEnd, last - nameEnd), _tag);
+    return _markup.substr(last + 1);
+}
+
+// A reference is known by its first letters alone.
+struct Reference {
+    std::wstring_view start;
+    size_t length;
+    wchar_t character;
+};
+
+constexpr Reference kReferences[] = {
+    {L"&l", 4, L'<'},  {L"&g", 4, L'>'},    {L"&am", 5, L'&'},   {L"&ap", 6, L'\''},
+    {L"&nb", 6, L' '}, {L"&co", 6, 0x00A9}, {L"&re", 5, 0x00AE}, {L"&qu", 6, L'"'},
+};
+
+// The text starts at "&#". The character after the number is taken for its ';'.
+Reference ReadNumericReference(std::wstring_view _text) {
+    const bool hexadecimal = _text.starts_with(L"&#x");
+    const std::wstring_view start = _text.substr(0, hexadecimal ? 3 : 2);
+    const auto [number, rest] = ParseInt64(_text.substr(start.size()), hexadecimal ? 16 : 0);
+    return {start, _text.size() - rest.size() + 1, static_cast<wchar_t>(number)};
+}
+
+std::optional<Reference> ReadReference(std::wstring_view _text) {
+    if (_text.starts_with(L"&#")) return ReadNumericReference(_text);
+    for (const Reference& reference : kReferences) {
+        if (_text.starts_with(reference.start)) return reference;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Tag FindTag(std::wstring_view& _text) {
+    Tag tag;
+    const size_t open = std::min(_text.find(L'<'), _text.size());
+    const std::wstring_view markup = _text.substr(open);
+    tag.textBefore = _text.substr(0, open);
+    if (markup.empty()) {
+        _text = {};
+    } else if (!markup.starts_with(L"<?") && !markup.starts_with(L"<!--")) {
+        _text = ReadTag(markup, tag);
+    } else if (const size_t length = CommentLength(markup); length != kNowhere) {
+        tag.kind = TagKind::Comment;
+        _text = markup.substr(length);
+    } else {
+        tag.textBefore = std::exchange(_text, {});
+    }
+    return tag;
+}
+
+std::wstring DecodeText(std::wstring_view _text) {
+    std::wstring source(_text);
+    std::ranges::replace_if(
+        source, [](wchar_t _character) { return _character == L'\t' || _character == L'\n' || _character == L'\r'; },
+        L' ');
+
+    std::wstring decoded;
+    bool keepBlank = false;
+    for (std::wstring_view rest = source; !rest.empty();) {
+        size_t length = 1;
+        if (rest.front() != L'&') {
+            decoded += rest.front();
+        } else if (const std::optional<Reference> reference = ReadReference(rest)) {
+            if (reference->character == L'\0') break;
+            decoded += reference->character;
+            keepBlank = keepBlank || reference->start == L"&nb";
+            length = std::min(reference->length, rest.size());
+        }
+        rest.remove_prefix(length);
+    }
+    return keepBlank || !SkipBlanks(decoded).empty() ? decoded : std::wstring();
+}
+
+}  // namespace kx::XMLParse

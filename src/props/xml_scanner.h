@@ -1,0 +1,33 @@
+// Cuts XML text into tags and the runs of text between them. It refuses nothing, and takes time in proportion to the
+// text. A scanner belongs to one thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kx::XMLParse {
+
+enum class TagKind {
+    End,       // nothing but text was left
+    Comment,   // also an instruction, "<?...>"
+    Nameless,  // "<>" and the like
+    Opening,
+    Empty,
+    Closing,
+    Section,  // "<![CDATA[...]]>"
+};
+
+struct Tag {
+    TagKind kind = TagKind::End;
+    std::wstring_view textBefore;
+    std::wstring name;          // lower case, except for a section's marker
+    std::wstring_view content;  // the attribute list, or a section's text
+};
+
+// Cuts the next tag, and the text before it, off the front of the text.
+[[nodiscard]] Tag FindTag(std::wstring_view& _text);
+
+// Resolves references and turns tabs and line breaks into blanks. Text that is blank gives the empty text.
+[[nodiscard]] std::wstring DecodeText(std::wstring_view _text);
+
+}  // namespace kx::XMLParse
