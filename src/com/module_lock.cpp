@@ -41,6 +41,19 @@ bool TryStepAbove(ULONG _floor, int _step) noexcept {
     return false;
 }
 
+// A host may free the DLL without releasing its objects, and CoUninitialize does. Our threads still run then, and
+// could be neither left without their code nor joined under the loader lock: so a locked module keeps itself loaded.
+void WindUp() noexcept {
+    HMODULE self = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&g_hooks), &self);
+    RunHook(g_hooks.firstLock);
+}
+
+void WindDown() noexcept {
+    RunHook(g_hooks.lastUnlock);
+    FreeLibrary(ThisModule());
+}
+
 }  // namespace
 
 void SetModuleHooks(ModuleHooks _hooks) noexcept {
@@ -50,14 +63,14 @@ void SetModuleHooks(ModuleHooks _hooks) noexcept {
 void LockModule() noexcept {
     if (TryStepAbove(0, +1) || IsInsideHook()) return;
     const EdgeGuard guard;
-    if (g_count == 0) RunHook(g_hooks.firstLock);
+    if (g_count == 0) WindUp();
     ++g_count;
 }
 
 void UnlockModule() noexcept {
     if (TryStepAbove(1, -1) || IsInsideHook()) return;
     const EdgeGuard guard;
-    if (g_count > 0 && --g_count == 0) RunHook(g_hooks.lastUnlock);
+    if (g_count > 0 && --g_count == 0) WindDown();
 }
 
 ULONG GetLockCount() noexcept {
