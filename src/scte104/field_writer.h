@@ -1,0 +1,19 @@
+// Writes the fields that XML elements describe. It serves one header or operation, on one thread.
+// Counts are those of what is written; the XML's own only set a limit.
+#pragma once
+
+#include "props/node.h"
+#include "scte104/field.h"
+#include "scte104/operations.h"
+#include "scte104/payload.h"
+
+namespace kx::scte104 {
+
+// Fields that are always there: a missing element is written as 0.
+void WriteFields(Fields _fields, const XMLParse::XMLNodePtr& _parent, Payload& _payload);
+
+// The fields of the operation's element under "data". E_INVALIDARG when that element is missing, E_FAIL when its
+// children do not make a whole operation. After a failure the caller takes back what was written.
+HRESULT WriteOperationData(const Operation& _operation, const XMLParse::XMLNodeImpl& _data, Payload& _payload);
+
+}  // namespace kx::scte104

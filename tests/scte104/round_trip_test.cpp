@@ -1,0 +1,86 @@
+#include "messages.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace kx::test {
+namespace {
+
+void ExpectPlaysOutAsCaptured(const Captured& _parsed, const std::string& _payload) {
+    for (const XMLParse::Layout layout : {XMLParse::Layout::Plain, XMLParse::Layout::Markup}) {
+        EXPECT_EQ(Build(Wrapped(_parsed.message, layout)).payload, WithoutBlanks(_payload));
+    }
+}
+
+TEST(RoundTrip, EverySingleOperationIsShownByNameAndPlaysOutTheSame) {
+    for (const Sample& sample : SingleSamples()) {
+        SCOPED_TRACE(sample.outline);
+        const std::string payload = SinglePayload(sample.id, sample.data);
+        const Captured parsed = Parse(payload);
+        ASSERT_EQ(parsed.result, S_OK);
+        EXPECT_EQ(OutlineOf(parsed.message->GetNode(L"data")), sample.outline);
+        ExpectPlaysOutAsCaptured(parsed, payload);
+    }
+}
+
+TEST(RoundTrip, EveryMultipleOperationIsShownByNameAndPlaysOutTheSame) {
+    for (const Sample& sample : MultipleSamples()) {
+        SCOPED_TRACE(sample.outline);
+        // The second operation shows where the first was taken to end.
+        const std::string payload = MultiplePayload({Op(sample.id, sample.data), Op(0x010F, "0123")});
+        const Captured parsed = Parse(payload);
+        ASSERT_EQ(parsed.result, S_OK);
+        EXPECT_EQ(OutlineOf(parsed.message->GetNode(L"ops::op::data")), sample.outline);
+        ExpectPlaysOutAsCaptured(parsed, payload);
+    }
+}
+
+TEST(RoundTrip, HeadersAndTimestampsKeepEveryField) {
+    const std::string common = " protocol_version=1 AS_index=2 message_number=3 DPI_PID_index=4 ";
+    const std::string multiple = common + "SCTE35_protocol_version=5 timestamp{time_type=";
+    const std::pair<std::string, std::string> cases[] = {
+        {"08 0005 000D FFFF 0005 01 02 03 0004",
+         "opID=5 messageSize=13 result=0xFFFF result_extension=5" + common + "data="},
+        {"08 FFFF 000C 01 02 03 0004 05 00 00", "messageSize=12" + multiple + "0} num_ops=0 ops="},
+        {"08 FFFF 0012 01 02 03 0004 05 01 00000006 0007 00",
+         "messageSize=18" + multiple + "1 UTC_seconds=6 UTC_microseconds=7} num_ops=0 ops="},
+        {"08 FFFF 0010 01 02 03 0004 05 02 06 07 08 09 00",
+         "messageSize=16" + multiple + "2 hours=6 minutes=7 seconds=8 frames=9} num_ops=0 ops="},
+        {"08 FFFF 000E 01 02 03 0004 05 03 06 07 00",
+         "messageSize=14" + multiple + "3 GPI_number=6 GPI_edge=7} num_ops=0 ops="},
+    };
+    for (const auto& [payload, outline] : cases) {
+        const Captured parsed = Parse(payload);
+        EXPECT_EQ(OutlineOf(parsed.message), outline);
+        ExpectPlaysOutAsCaptured(parsed, payload);
+    }
+}
+
+// The text of the next fenced block of that language.
+std::string NextBlock(const std::string& _document, const std::string& _language, size_t& _position) {
+    const size_t start = _document.find('\n', _document.find("```" + _language, _position)) + 1;
+    _position = _document.find("```", start);
+    return _document.substr(start, _position - start);
+}
+
+TEST(RoundTrip, TheDocumentsExamplesAreTrue) {
+    std::ifstream file(KX_SCTE104_DOCUMENT);
+    const std::string document(std::istreambuf_iterator<char>(file), {});
+    ASSERT_NE(document.find("```xml"), std::string::npos);
+
+    for (size_t position = 0; document.find("```xml", position) != std::string::npos;) {
+        const std::string xml = NextBlock(document, "xml", position);
+        const std::string payload = NextBlock(document, "text", position);
+        if (xml.starts_with("<SCTE104")) {
+            EXPECT_EQ(Build(std::wstring(xml.begin(), xml.end())).payload, WithoutBlanks(payload));
+        } else {
+            const std::wstring captured = Parse(payload).message->GetXML();
+            EXPECT_EQ(WithoutBlanks(std::string(captured.begin(), captured.end())), WithoutBlanks(xml));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kx::test
