@@ -8,8 +8,8 @@
 
 // The first character is the low byte.
 constexpr uint32_t MakeFourCC(const char (&_text)[5]) {
-    const auto byte = [&](int _index) { return uint32_t{static_cast<uint8_t>(_text[_index])} << (8 * _index); };
-    return byte(0) | byte(1) | byte(2) | byte(3);
+    const auto at = [&](int _index) { return uint32_t{static_cast<uint8_t>(_text[_index])} << (8 * _index); };
+    return at(0) | at(1) | at(2) | at(3);
 }
 
 // VidProps::fourCC, packed layouts.
