@@ -11,7 +11,8 @@ namespace kx {
 // A recursive lock, to be held through std::lock_guard or std::unique_lock.
 class CriticalSection {
 public:
-    CriticalSection() noexcept { InitializeCriticalSectionEx(&m_section, kSpinCount, CRITICAL_SECTION_NO_DEBUG_INFO); }
+    // Not CRITICAL_SECTION_NO_DEBUG_INFO: under Wine, deleting such a section costs a call to the server.
+    CriticalSection() noexcept { InitializeCriticalSectionEx(&m_section, kSpinCount, 0); }
     CriticalSection(const CriticalSection&) = delete;
     CriticalSection& operator=(const CriticalSection&) = delete;
     ~CriticalSection() { DeleteCriticalSection(&m_section); }
