@@ -1,0 +1,34 @@
+#include "props/helpers.h"
+
+#include "log/log.h"
+
+namespace kx {
+namespace {
+
+constexpr std::wstring_view kIPConfigState = L"aja.ip_config.state";
+
+}  // namespace
+
+bool SetIPConfigStateValid(XMLParse::XMLNodeImpl& _node) {
+    return _node.SetAttribute(kIPConfigState, L"valid");
+}
+
+bool SetIPConfigStateNotValid(XMLParse::XMLNodeImpl& _node) {
+    return _node.SetAttribute(kIPConfigState, L"not_valid");
+}
+
+std::vector<std::wstring> SplitText(std::wstring_view _text) {
+    std::vector<std::wstring> items;
+    for (size_t start = 0; start < _text.size();) {
+        const size_t end = _text.find(L'|', start);
+        items.emplace_back(_text.substr(start, end - start));
+        start = _text.find_first_not_of(L'|', end);
+    }
+    return items;
+}
+
+void XMLParse::Debug_XML(const XMLNodePtr& _node, std::wstring_view _caption) {
+    KX_LOG(kLogTrace, L"%ws", std::wstring(_caption).append(_node ? _node->GetXML() : L"NULL").c_str());
+}
+
+}  // namespace kx
