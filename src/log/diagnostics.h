@@ -22,6 +22,13 @@ std::wstring Diag_HardwareInfo();
 // Empty for a device that is not present.
 std::wstring Diag_DeviceLine(HKEY _bus, const std::wstring& _deviceId);
 
+// Four numbers each, joined by dots. They are zeros for a file whose version cannot be read.
+struct FileVersions {
+    std::wstring file;
+    std::wstring product;
+};
+FileVersions Diag_FileVersions(const wchar_t* _path);
+
 // A file's versions, flags, size and date. On failure the text says what went wrong.
 HRESULT Diag_FileVersionStr(const wchar_t* _path, std::wstring& _text);
 

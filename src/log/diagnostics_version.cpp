@@ -54,10 +54,8 @@ HRESULT ReportLastError(const wchar_t* _what, std::wstring& _text) {
     return HRESULT_FROM_WIN32(error != ERROR_SUCCESS ? error : ERROR_NOT_FOUND);
 }
 
-}  // namespace
-
-HRESULT Diag_FileVersionStr(const wchar_t* _path, std::wstring& _text) {
-    if (_path == nullptr) return E_INVALIDARG;
+// On failure the text says what went wrong.
+HRESULT ReadFixedInfo(const wchar_t* _path, VS_FIXEDFILEINFO& _info, std::wstring& _text) {
     SetLastError(ERROR_SUCCESS);
     const DWORD size = GetFileVersionInfoSizeW(_path, nullptr);
     if (size == 0) return ReportLastError(L"Version info not found, error", _text);
@@ -76,8 +74,24 @@ HRESULT Diag_FileVersionStr(const wchar_t* _path, std::wstring& _text) {
         _text = L"### VerQueryValue(): bad returned data";
         return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
     }
+    _info = *static_cast<const VS_FIXEDFILEINFO*>(root);
+    return S_OK;
+}
 
-    const auto& info = *static_cast<const VS_FIXEDFILEINFO*>(root);
+}  // namespace
+
+FileVersions Diag_FileVersions(const wchar_t* _path) {
+    VS_FIXEDFILEINFO info{};
+    std::wstring failure;
+    ReadFixedInfo(_path, info, failure);
+    return {VersionText(info.dwFileVersionMS, info.dwFileVersionLS),
+            VersionText(info.dwProductVersionMS, info.dwProductVersionLS)};
+}
+
+HRESULT Diag_FileVersionStr(const wchar_t* _path, std::wstring& _text) {
+    if (_path == nullptr) return E_INVALIDARG;
+    VS_FIXEDFILEINFO info{};
+    if (const HRESULT result = ReadFixedInfo(_path, info, _text); FAILED(result)) return result;
     _text = Format(L"%s (%s) %s %s", VersionText(info.dwFileVersionMS, info.dwFileVersionLS),
                    VersionText(info.dwProductVersionMS, info.dwProductVersionLS), FlagsText(info.dwFileFlags),
                    SizeAndDate(_path));

@@ -6,6 +6,7 @@
 namespace kx {
 
 constexpr int kMaxAudioChannels = 128;
+constexpr int kAudioDisabled = -1;  // as AudProps::channels
 constexpr int kFloatSamples = -32;  // as AudProps::bitsPerSample
 
 bool AudProps_IsValid(const AudProps& _props) noexcept;

@@ -15,15 +15,6 @@ namespace {
 constexpr const wchar_t* kDisabled = L"<None>";
 constexpr const wchar_t* kUnspecified = L"<Auto/Not Specified>";
 
-bool HasPictureSize(const VidProps& _props) noexcept {
-    return _props.width > 0 && _props.height != 0;
-}
-
-bool SaysNothing(const VidProps& _props) noexcept {
-    return !(_props.rate > 0) && _props.videoFormat == eMVF_Custom && _props.fourCC == 0 &&
-           !(_props.aspectX > 0 && _props.aspectY > 0) && !HasPictureSize(_props) && _props.eInterlace == eMI_Auto;
-}
-
 // From the highest bit to the last one that is set.
 std::wstring MaskBits(uint32_t _mask) {
     std::wstring bits;
@@ -36,7 +27,7 @@ std::wstring MaskBits(uint32_t _mask) {
 std::wstring VidProps2Str(const VidProps& _props) {
     const VidProps props = VidProps_Normalized(_props);
     if (props.videoFormat == eMVF_Disabled) return kDisabled;
-    if (props.videoFormat == eMVF_Custom && !(HasPictureSize(props) && props.fourCC != 0)) return kUnspecified;
+    if (!VidProps_IsSet(props)) return kUnspecified;
     KX_ASSERT_TEXT(_props.eInterlace <= eMI_OneField, "_pVidProps->eInterlace <= eMI_OneField");
 
     std::wstring text;
@@ -58,7 +49,7 @@ std::wstring AudProps2Str(const AudProps& _props) {
 }
 
 std::wstring VidProps2DebugStr(const VidProps& _props) {
-    if (SaysNothing(_props)) return {};
+    if (VidProps_IsBlank(_props)) return {};
     std::wstring text = Format(L"%d(%d)x%d(%ws)@%.3f%ws", _props.width, _props.nRowBytes, _props.height,
                                FourCCToText(_props.fourCC), _props.rate, InterlaceCode(_props.eInterlace));
     if (_props.aspectX != 0 && _props.aspectY != 0) {

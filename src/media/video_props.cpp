@@ -9,6 +9,10 @@
 namespace kx {
 namespace {
 
+bool HasPictureSize(const VidProps& _props) noexcept {
+    return _props.width > 0 && _props.height != 0;
+}
+
 constexpr int kShortestHd = 720;
 constexpr double kInterlacedRatesBelow = 35.0;
 
@@ -145,6 +149,16 @@ bool VidProps_IsEmpty(const VidProps& _props) noexcept {
     return _props.videoFormat == eMVF_Custom && _props.fourCC == 0 && _props.width == 0 && _props.height == 0 &&
            _props.nRowBytes == 0 && _props.eInterlace == eMI_Auto && _props.aspectX == 0 && _props.aspectY == 0 &&
            _props.rate == 0.0 && _props.aspectMode == 0 && _props.gpuFormat == 0;
+}
+
+bool VidProps_IsBlank(const VidProps& _props) noexcept {
+    return !(_props.rate > 0) && _props.videoFormat == eMVF_Custom && _props.fourCC == 0 &&
+           !(_props.aspectX > 0 && _props.aspectY > 0) && !HasPictureSize(_props) && _props.eInterlace == eMI_Auto;
+}
+
+bool VidProps_IsSet(const VidProps& _props) noexcept {
+    if (_props.videoFormat != eMVF_Custom) return _props.videoFormat != eMVF_Disabled;
+    return HasPictureSize(_props) && _props.fourCC != 0;
 }
 
 bool VidProps_IsEqual(const VidProps& _left, const VidProps& _right, VidCompare _level) noexcept {

@@ -18,6 +18,12 @@ inline VidProps VidProps_Normalized(VidProps _props, bool _defaultFourCC = true)
 // Whether no field says anything.
 bool VidProps_IsEmpty(const VidProps& _props) noexcept;
 
+// Whether it asks for nothing: no format, FourCC, size, aspect, rate or field order. Half a size or aspect is none.
+bool VidProps_IsBlank(const VidProps& _props) noexcept;
+
+// Whether it describes a picture: by a format other than eMVF_Disabled, or by a size and a FourCC.
+bool VidProps_IsSet(const VidProps& _props) noexcept;
+
 enum class VidCompare {
     Picture = 0,  // FourCC, signed size, field order, aspect and rate
     Size = 1,

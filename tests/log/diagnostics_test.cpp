@@ -70,6 +70,7 @@ TEST(LogHead, FileVersionShowsVersionsFlagsAndSize) {
     EXPECT_EQ(Diag_FileVersionStr(L"incomplete_log_library.dll", text),
               HRESULT_FROM_WIN32(ERROR_RESOURCE_DATA_NOT_FOUND));
     EXPECT_EQ(text, L"Version info not found, error 1812");
+    EXPECT_EQ(Diag_FileVersions(L"incomplete_log_library.dll").product, L"0.0.0.0");
     EXPECT_EQ(Diag_FileVersionStr(nullptr, text), E_INVALIDARG);
 }
 
