@@ -7,16 +7,16 @@
 // The class that answers IKXFactory.
 inline constexpr CLSID CLSID_KXRuntime = {0x4F365177, 0x473F, 0x4AD5, {0xA5, 0xC2, 0x42, 0x8F, 0xE0, 0xC8, 0xE0, 0x3E}};
 
-constexpr uint32_t kCopyFull = 0x312;      // IKXFactory::FrameConvert without a FourCC
-constexpr uint32_t kCopyConverted = 0x12;  // IKXFactory::FrameConvert with a FourCC
-constexpr uint32_t kCopyWritable = 0x311;  // IKXFrame::Clone: the copy owns its picture
-constexpr uint32_t kCopyFromShared = 0x10; // IKXSharedObjectFactory::FrameFromShared
+constexpr uint32_t kCopyFull = 0x312;       // IKXFactory::FrameConvert without a FourCC
+constexpr uint32_t kCopyConverted = 0x12;   // IKXFactory::FrameConvert with a FourCC
+constexpr uint32_t kCopyWritable = 0x311;   // IKXFrame::Clone: the copy owns its picture
+constexpr uint32_t kCopyFromShared = 0x10;  // IKXSharedObjectFactory::FrameFromShared
 
 // IKXNamedValues::Int64Get: look the value up by its name.
 constexpr int kNoIndex = -1;
 
 // Named values of the runtime's objects.
-inline constexpr wchar_t kValueCreationTime[] = L"__crtm_"; // local time as a FILETIME count
+inline constexpr wchar_t kValueCreationTime[] = L"__crtm_";  // local time as a FILETIME count
 inline constexpr wchar_t kValueProcessId[] = L"_process_pid_";
 
 static_assert(offsetof(MFrameOrigin, processId) == 0);

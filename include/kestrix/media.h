@@ -14,7 +14,7 @@ constexpr uint32_t MakeFourCC(const char (&_text)[5]) {
 
 // VidProps::fourCC, packed layouts.
 constexpr uint32_t kFourCC_UYVY = MakeFourCC("UYVY");
-constexpr uint32_t kFourCC_HDYC = MakeFourCC("HDYC"); // UYVY with the colours of BT.709
+constexpr uint32_t kFourCC_HDYC = MakeFourCC("HDYC");  // UYVY with the colours of BT.709
 constexpr uint32_t kFourCC_YVYU = MakeFourCC("YVYU");
 constexpr uint32_t kFourCC_YUY2 = MakeFourCC("YUY2");
 constexpr uint32_t kFourCC_IYU2 = MakeFourCC("IYU2");
@@ -57,18 +57,18 @@ constexpr uint32_t kTimecodeDropFrame = 0x1;
 constexpr uint32_t kTimecodeBase24 = 0x10;
 constexpr uint32_t kTimecodeBase25 = 0x20;
 constexpr uint32_t kTimecodeBase30 = 0x40;
-constexpr uint32_t kTimecodeField = 0x100; // frames are counted at twice the base rate
+constexpr uint32_t kTimecodeField = 0x100;  // frames are counted at twice the base rate
 constexpr uint32_t kTimecodeSecondField = 0x200;
 constexpr uint32_t kTimecodeFromSource = 0x1000;
 constexpr uint32_t kTimecodeFromUser = 0x2000;
-constexpr uint32_t kTimecodeUserBits = 0x4000; // the frame count holds the user bits
+constexpr uint32_t kTimecodeUserBits = 0x4000;  // the frame count holds the user bits
 constexpr uint32_t kTimecodeFromTime = 0x10000;
 constexpr uint32_t kTimecodeFromSyncTime = 0x20000;
 constexpr uint32_t kTimecodeInvalid = 0x80000000;
 
 // MFrameTime::flags. A duplicate and a pause carry kFrameBreak too, so a true break is that flag alone of the three.
 constexpr uint32_t kFrameBreak = 0x1;
-constexpr uint32_t kFrameNewTime = 0x2; // the times start anew
+constexpr uint32_t kFrameNewTime = 0x2;  // the times start anew
 constexpr uint32_t kFrameDuplicate = 0x10;
 constexpr uint32_t kFramePause = 0x20;
 constexpr uint32_t kFrameAdded = 0x40;

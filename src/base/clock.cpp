@@ -54,6 +54,14 @@ const MClock& ProcessClock() noexcept {
     return clock;
 }
 
+int64_t LocalFileTime() noexcept {
+    FILETIME universal{};
+    FILETIME local{};
+    GetSystemTimeAsFileTime(&universal);
+    FileTimeToLocalFileTime(&universal, &local);
+    return int64_t{local.dwHighDateTime} << 32 | local.dwLowDateTime;
+}
+
 DWORD MClockWaiter::Wait(std::initializer_list<HANDLE> _handles, int64_t _duration, int64_t* _elapsed,
                          DWORD _fallbackMs) noexcept {
     if (_handles.size() > kMostHandles) return WAIT_FAILED;

@@ -31,6 +31,9 @@ private:
 // Reads 0 when the module is loaded.
 const MClock& ProcessClock() noexcept;
 
+// The local wall-clock time as a FILETIME count.
+int64_t LocalFileTime() noexcept;
+
 // A clock that can wait. One thread waits at a time.
 class MClockWaiter : public MClock {
 public:
