@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 #include <vector>
@@ -88,7 +89,9 @@ public:
     // Bytes behind the last whole value are left alone.
     template <typename T>
     bool Fill(const T& _value) {
-        std::fill_n(static_cast<T*>(m_data), m_size / sizeof(T), _value);
+        for (std::size_t offset = 0; offset + sizeof(T) <= m_size; offset += sizeof(T)) {
+            std::memcpy(static_cast<UByte*>(m_data) + offset, &_value, sizeof(T));
+        }
         return m_size >= sizeof(T);
     }
 
