@@ -1,0 +1,26 @@
+// SetupLock lets one device at a time, of all processes on the desktop, have frames of a board allocated for
+// AutoCirculate. It must end on the thread that made it.
+#pragma once
+
+#include "base/handle.h"
+
+namespace kx {
+
+// Other programs know these names.
+constexpr const wchar_t* kCaptureSetupMutex = L"com.aja.ntv2.mutex.QN";
+constexpr const wchar_t* kPlayoutSetupMutex = L"com.aja.ntv2.mutex.demo";
+
+// A named mutex, held for the object's life. The SDK's own AJALock does not reach other processes.
+class SetupLock {
+public:
+    // Waits for the mutex, and takes it over from a holder that has died. Throws when it cannot be had.
+    explicit SetupLock(const wchar_t* _mutexName);
+    SetupLock(const SetupLock&) = delete;
+    SetupLock& operator=(const SetupLock&) = delete;
+    ~SetupLock();
+
+private:
+    CSmartHandle m_mutex;
+};
+
+}  // namespace kx
