@@ -4,6 +4,7 @@
 #include "com/bstr.h"
 #include "com/ptr.h"
 #include "log/log.h"
+#include "runtime/frames.h"
 
 #include <kestrix/frame.h>
 
@@ -78,11 +79,9 @@ std::optional<uint32_t> FindC608(const CaptionItems& _items) {
 }
 
 std::vector<uint8_t> CreateCDP(const CaptionItems& _items, IKXFrame& _frame, uint16_t _counter) {
-    AVProps props{};
-    int audioSamples = 0;
-    _frame.AVPropsGet(&props, &audioSamples);
-    if (_items.ga94) return MCC::CreateCDPFromGA94(UserDataOf(*_items.ga94), _counter, props.video.videoFormat);
-    if (_items.c608) return MCC::CreateCDPFromC608(ValueOf(*_items.c608), _counter, props.video.videoFormat);
+    const uint32_t format = KXFrame_AVPropsGet(&_frame).video.videoFormat;
+    if (_items.ga94) return MCC::CreateCDPFromGA94(UserDataOf(*_items.ga94), _counter, format);
+    if (_items.c608) return MCC::CreateCDPFromC608(ValueOf(*_items.c608), _counter, format);
     return {};
 }
 

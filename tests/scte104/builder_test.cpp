@@ -95,7 +95,7 @@ TEST(Builder, ARefusedOperationIsLeftOutWhole) {
     for (const Case& one : cases) {
         SCOPED_TRACE(one.outline);
         const std::string op = OpOutline(one.id, one.outline);
-        EXPECT_EQ(BuildMultiple("ops{" + kCancel + op + kCancel + "}").payload,
+        EXPECT_EQ(BuildMultiple("ops{" + std::string(kCancel).append(op).append(kCancel) + "}").payload,
                   MultiplePayload({kCancelBytes, kCancelBytes}));
         EXPECT_EQ(BuildMultiple("ops{" + op + "}").result, E_FAIL);
     }
@@ -144,10 +144,10 @@ TEST(Builder, APayloadOfMoreThan255BytesIsRefusedNotCut) {
     EXPECT_EQ(BuildMultiple("ops{" + raw(238) + OpOutline(0x0200, "") + "}").payload, longest);
     EXPECT_EQ(BuildSingle("opID=1 data=" + Repeated("5A", 241)).payload, SinglePayload(1, Repeated("5A", 241)));
 
-    const std::string avails = "num_provider_avails=256" + Repeated(" provider_avail=1", 256);
-    for (const std::string& ops :
-         {raw(239), kCancel + raw(65536), Repeated(kCancel, 257), kCancel + OpOutline(0x010B, Segmentation("9T", "A")),
-          kCancel + OpOutline(0x010A, "insert_avail_descriptor_request_data{" + avails + "}")}) {
+    const std::string avails = OpOutline(0x010A, "insert_avail_descriptor_request_data{num_provider_avails=256" +
+                                                     Repeated(" provider_avail=1", 256) + "}");
+    for (const std::string& ops : {raw(239), kCancel + raw(65536), Repeated(kCancel, 257),
+                                   kCancel + OpOutline(0x010B, Segmentation("9T", "A")), kCancel + avails}) {
         EXPECT_EQ(BuildMultiple("ops{" + ops + "}").result, E_FAIL) << ops.substr(0, 200);
     }
     EXPECT_EQ(BuildSingle("opID=1 data=" + Repeated("5A", 242)).result, E_FAIL);
