@@ -1,0 +1,206 @@
+#include "boards/board.h"
+
+#include <span>
+
+#include "ntv2devicefeatures.h"
+#include "ntv2utils.h"
+
+namespace ntv2sim {
+namespace {
+
+constexpr uint64_t kFrameBytes = uint64_t{8} << 20U;
+constexpr uint64_t kAudioSystemBytes = uint64_t{8} << 20U;
+constexpr std::chrono::nanoseconds kWatchdogUnit{8};
+
+// The aligned run of _count frame stores that a mode of _channel reaches: all of them without multi-format mode.
+std::span<FrameStoreState> Reach(BoardState& _state, int _channel, int _count) {
+    const std::span all(_state.channels);
+    return _state.multiFormat ? all.subspan(_channel - _channel % _count, _count) : all;
+}
+
+void SetAll(std::span<FrameStoreState> _stores, bool FrameStoreState::*_mode, bool _enable) {
+    for (FrameStoreState& store : _stores) {
+        store.*_mode = _enable;
+    }
+}
+
+void ShareFormat(std::span<FrameStoreState> _stores, NTV2VideoFormat _baseFormat) {
+    for (FrameStoreState& store : _stores) {
+        store.baseFormat = _baseFormat;
+    }
+}
+
+}  // namespace
+
+bool Board::HasInput(Connector _connector) const {
+    switch (_connector.kind) {
+    case Connector::Kind::Sdi: return Has(Widget::SdiIn, _connector.index);
+    case Connector::Kind::Hdmi: return Has(Widget::HdmiIn, _connector.index);
+    case Connector::Kind::Analog: return Has(Widget::AnalogIn, _connector.index);
+    case Connector::Kind::Reference: return true;
+    }
+    return false;
+}
+
+bool Board::HasOutput(Connector _connector) const {
+    switch (_connector.kind) {
+    case Connector::Kind::Sdi: return Has(Widget::SdiOut, _connector.index);
+    case Connector::Kind::Hdmi: return Has(Widget::HdmiOut, _connector.index);
+    case Connector::Kind::Analog: return Has(Widget::AnalogOut, _connector.index);
+    case Connector::Kind::Reference: return false;
+    }
+    return false;
+}
+
+NTV2VideoFormat Board::Format(int _channel) const {
+    const FrameStoreState& store = Timing(_channel);
+    if (store.quadQuad) return GetQuadSizedVideoFormat(GetQuadSizedVideoFormat(store.baseFormat, false));
+    if (store.squares || store.interleave) {
+        return GetQuadSizedVideoFormat(store.baseFormat, store.squares || !NTV2DeviceCanDo12gRouting(model));
+    }
+    return store.baseFormat;
+}
+
+NTV2VANCMode Board::VancMode(int _channel) const {
+    // 4K and 8K frames have no room for VANC lines.
+    return RasterOf(Format(_channel)).doublings == 0 ? Timing(_channel).vancMode : NTV2_VANCMODE_OFF;
+}
+
+Group Board::GroupOf(int _channel) const {
+    const FrameStoreState& store = Timing(_channel);
+    const int doublings = RasterOf(Format(_channel)).doublings;
+    if (doublings == 2 ? state.quadQuadSquares : doublings == 1 && store.squares) {
+        return {_channel - _channel % 4, 4, Division::Squares};
+    }
+    if (doublings == 2 || (doublings == 1 && !NTV2DeviceCanDo12gRouting(model))) {
+        return {_channel - _channel % 2, 2, Division::Interleave};
+    }
+    return {_channel, 1, std::nullopt};
+}
+
+void Board::SetFormat(int _channel, NTV2VideoFormat _format) {
+    const Raster& raster = RasterOf(_format);
+    for (FrameStoreState& store : Reach(state, _channel, 1)) {
+        store.baseFormat = raster.base;
+        store.vancMode = NTV2_VANCMODE_OFF;
+    }
+    if (raster.doublings == 2) {
+        state.quadQuadSquares ? SetQuadQuadSquares(true) : SetQuadQuad(_channel, true);
+        return;
+    }
+    SetQuadQuad(_channel, false);
+    if (raster.doublings == 0) {
+        SetInterleave(_channel, false);
+        SetSquares(_channel, false);
+    } else if (Timing(_channel).squares || !SetInterleave(_channel, true)) {
+        SetSquares(_channel, true);
+    }
+}
+
+bool Board::SetSquares(int _channel, bool _enable) {
+    if (!NTV2DeviceCanDo4KVideo(model)) return false;
+    const auto stores = Reach(state, _channel, 4);
+    SetAll(stores, &FrameStoreState::squares, _enable);
+    if (_enable) {
+        SetAll(stores, &FrameStoreState::interleave, false);
+        ShareFormat(stores, state.channels[_channel].baseFormat);
+    }
+    return true;
+}
+
+bool Board::SetInterleave(int _channel, bool _enable) {
+    const bool singleLink = NTV2DeviceCanDo12gRouting(model);
+    if (!singleLink && !NTV2DeviceCanDo425Mux(model)) return false;
+    const auto stores = Reach(state, _channel, singleLink ? 1 : 2);
+    SetAll(stores, &FrameStoreState::interleave, _enable);
+    if (_enable) {
+        SetAll(Reach(state, _channel, 4), &FrameStoreState::squares, false);
+        ShareFormat(stores, state.channels[_channel].baseFormat);
+    }
+    return true;
+}
+
+bool Board::SetQuadQuad(int _channel, bool _enable) {
+    if (!NTV2DeviceCanDo8KVideo(model)) return false;
+    const auto stores = Reach(state, _channel, 2);
+    SetAll(stores, &FrameStoreState::quadQuad, _enable);
+    if (_enable) {
+        SetAll(stores, &FrameStoreState::interleave, true);
+        SetAll(Reach(state, _channel, 4), &FrameStoreState::squares, false);
+        ShareFormat(stores, state.channels[_channel].baseFormat);
+    } else {
+        state.quadQuadSquares = false;
+    }
+    return true;
+}
+
+bool Board::SetQuadQuadSquares(bool _enable) {
+    if (!NTV2DeviceCanDo8KVideo(model)) return false;
+    if (_enable) {
+        SetQuadQuad(NTV2_CHANNEL1, true);
+        SetQuadQuad(NTV2_CHANNEL3, true);
+    }
+    state.quadQuadSquares = _enable;
+    return true;
+}
+
+uint64_t Board::FrameBytes(int _channel) const {
+    return kFrameBytes << (2 * RasterOf(Format(_channel)).doublings);
+}
+
+int Board::FramesInMemory(int _channel) const {
+    const uint64_t audio = kAudioSystemBytes * NTV2DeviceGetNumAudioSystems(model);
+    return static_cast<int>((NTV2DeviceGetActiveMemorySize(model) - audio) / FrameBytes(_channel));
+}
+
+std::optional<int> Board::Overlapping(int _channel, int _startFrame, int _endFrame) const {
+    const uint64_t begin = _startFrame * FrameBytes(_channel);
+    const uint64_t end = (_endFrame + 1) * FrameBytes(_channel);
+    for (int other = 0; other < kMaxChannels; ++other) {
+        const ChannelStatus ring = channels[other].ring.Status();
+        if (other != _channel && ring.state != NTV2_AUTOCIRCULATE_DISABLED &&
+            ring.startFrame * FrameBytes(other) < end && begin < (ring.endFrame + 1) * FrameBytes(other)) {
+            return other;
+        }
+    }
+    return std::nullopt;
+}
+
+bool Board::Transmits(int _sdi) const {
+    // An output beyond the inputs is a monitor output, which cannot be turned round.
+    return state.sdi[_sdi].transmit || !NTV2DeviceHasBiDirectionalSDI(model) || !Has(Widget::SdiIn, _sdi);
+}
+
+bool Board::Receives(int _sdi) const {
+    // The senders and receivers of an IP board share no connector.
+    return !state.sdi[_sdi].transmit || !NTV2DeviceHasBiDirectionalSDI(model) || NTV2DeviceCanDo2110(model);
+}
+
+bool Board::WatchdogExpired(Time _now) const {
+    return _now - watchdogKicked > kWatchdogUnit * state.watchdogTimeout;
+}
+
+bool Board::IsBypassed(int _pair, Time _now) const {
+    if (_pair >= std::ssize(state.relays) || !NTV2DeviceHasSDIRelays(model)) return false;
+    const RelayState& relay = state.relays[_pair];
+    return relay.watchdog ? WatchdogExpired(_now) : relay.manual == NTV2_DEVICE_BYPASSED;
+}
+
+ULWord Board::Register(ULWord _number) const {
+    const auto found = state.registers.find(_number);
+    return found == state.registers.end() ? 0 : found->second;
+}
+
+void Board::WriteRegister(ULWord _number, ULWord _bits, ULWord _mask) {
+    state.registers[_number] = (Register(_number) & ~_mask) | (_bits & _mask);
+    // Two bits that also have a call of their own.
+    if (_number == kRegDC1 && (_mask & kRegMask4KDCRGBMode) != 0) {
+        state.downConverterRgb = (_bits & kRegMask4KDCRGBMode) != 0;
+    }
+    if (_number == kRegHDMIOutControl && (_mask & kLHIRegMaskHDMIOutColorSpace) != 0) {
+        const bool rgb = (_bits & kLHIRegMaskHDMIOutColorSpace) != 0;
+        state.hdmi.colorSpace = rgb ? NTV2_LHIHDMIColorSpaceRGB : NTV2_LHIHDMIColorSpaceYCbCr;
+    }
+}
+
+}  // namespace ntv2sim

@@ -1,0 +1,86 @@
+// One simulated board: its settings, its channels, and what follows from the settings. Used under the rig's lock.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "boards/circulation.h"
+#include "boards/timing.h"
+#include "boards/widgets.h"
+#include "ntv2sim/board_state.h"
+#include "ntv2sim/frame.h"
+
+namespace ntv2sim {
+
+using RealTime = std::chrono::steady_clock::time_point;
+
+struct Interrupt {
+    uint64_t count = 0;
+    int waiters = 0;  // for the one that has not come yet
+
+    void Raise() {
+        ++count;
+        waiters = 0;
+    }
+};
+
+struct Channel {
+    Circulation ring;
+    Interrupt input;
+    Interrupt output;
+    // Since when the free-running clock has been waiting for this channel.
+    std::optional<RealTime> holdingSince;
+
+    bool IsAwaited() const { return input.waiters + output.waiters > 0; }
+};
+
+// The frame stores that share one picture. The first one's ring holds it.
+struct Group {
+    int first = 0;
+    int count = 1;
+    std::optional<Division> division;
+};
+
+struct Board {
+    NTV2DeviceID model = DEVICE_ID_NOTFOUND;
+    int index = 0;
+    std::string identifier;
+    BoardState state;
+    std::array<Channel, kMaxChannels> channels;
+    TimecodeSlots outputTimecodes = NoTimecodes();
+    Time watchdogKicked{};
+
+    bool Has(Widget _widget, int _index) const { return ntv2sim::Has(model, _widget, _index); }
+    bool HasInput(Connector _connector) const;
+    bool HasOutput(Connector _connector) const;
+
+    // Without multi-format mode every channel has the timing of the first.
+    const FrameStoreState& Timing(int _channel) const { return state.channels[state.multiFormat ? _channel : 0]; }
+    NTV2VideoFormat Format(int _channel) const;
+    Time Period(int _channel) const { return RasterOf(Timing(_channel).baseFormat).period; }
+    NTV2VANCMode VancMode(int _channel) const;
+    Group GroupOf(int _channel) const;
+
+    // These reach other channels as they do on a board, and answer false where the model lacks the mode.
+    void SetFormat(int _channel, NTV2VideoFormat _format);
+    bool SetSquares(int _channel, bool _enable);
+    bool SetInterleave(int _channel, bool _enable);
+    bool SetQuadQuad(int _channel, bool _enable);
+    bool SetQuadQuadSquares(bool _enable);
+
+    // A frame number counts in frames of the channel's own size.
+    uint64_t FrameBytes(int _channel) const;
+    int FramesInMemory(int _channel) const;
+    // Another channel whose ring shares memory with these frames.
+    std::optional<int> Overlapping(int _channel, int _startFrame, int _endFrame) const;
+
+    bool Transmits(int _sdi) const;
+    bool Receives(int _sdi) const;
+    bool WatchdogExpired(Time _now) const;
+    bool IsBypassed(int _pair, Time _now) const;
+    ULWord Register(ULWord _number) const;
+    void WriteRegister(ULWord _number, ULWord _bits, ULWord _mask);
+};
+
+}  // namespace ntv2sim

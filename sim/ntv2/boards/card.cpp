@@ -1,0 +1,204 @@
+// CNTV2Card: the board as a whole, its relays, and the scanner that finds it.
+#include "boards/call.h"
+#include "ntv2devicescanner.h"
+
+using namespace ntv2sim;
+
+namespace {
+
+constexpr UWord kRelayPairs = 2;
+
+bool HasRelays(const Call& _call, UWord _pair = 0) {
+    return _call && NTV2DeviceHasSDIRelays(_call.Model()) && _pair < kRelayPairs;
+}
+
+// Every write to the watchdog's registers also restarts it.
+bool Kick(const Call& _call) {
+    return Assign(_call.GetBoard().watchdogKicked, _call.GetWorld().studio.now);
+}
+
+NTV2RelayState Relay(bool _bypassed) {
+    return _bypassed ? NTV2_DEVICE_BYPASSED : NTV2_THROUGH_DEVICE;
+}
+
+// Gives _ask's answer about the current rig's boards, or an empty one if the call is to fail.
+template <typename Ask>
+auto Scan(const char* _name, Ask _ask) {
+    const std::shared_ptr<World> world = World::Current();
+    const World::Visit visit(*world);
+    return world->calls.Admit(_name) ? _ask(world->studio.boards) : decltype(_ask(world->studio.boards)){};
+}
+
+}  // namespace
+
+CNTV2DeviceScanner::CNTV2DeviceScanner(bool /*_scanNow*/) {}
+
+size_t CNTV2DeviceScanner::GetNumDevices() {
+    return Scan(__func__, [](const std::deque<Board>& _boards) { return _boards.size(); });
+}
+
+bool CNTV2DeviceScanner::GetDeviceInfo(ULWord _index, NTV2DeviceInfo& _info, bool /*_rescan*/) {
+    return Scan(__func__, [&](const std::deque<Board>& _boards) {
+        return _index < _boards.size() &&
+               Assign(_info, NTV2DeviceInfo{_boards[_index].model, _index, _boards[_index].identifier});
+    });
+}
+
+bool CNTV2DeviceScanner::GetDeviceAtIndex(ULWord _index, CNTV2Card& _card) {
+    _card.Close();
+    return Scan(__func__, [&](const std::deque<Board>& _boards) { return _index < _boards.size(); }) &&
+           _card.Open(static_cast<UWord>(_index));
+}
+
+CNTV2Card::CNTV2Card() = default;
+
+CNTV2Card::CNTV2Card(UWord _deviceIndex) {
+    Open(_deviceIndex);
+}
+
+CNTV2Card::~CNTV2Card() = default;
+
+bool CNTV2Card::Open(UWord _deviceIndex) {
+    Close();
+    const std::shared_ptr<World> world = World::Current();
+    const World::Visit visit(*world);
+    if (world->calls.Admit(__func__) && _deviceIndex < world->studio.boards.size()) {
+        m_handle = std::make_unique<Handle>(world, _deviceIndex);
+    }
+    return IsOpen();
+}
+
+bool CNTV2Card::Close() {
+    m_handle.reset();
+    return true;
+}
+
+bool CNTV2Card::IsOpen() const {
+    return m_handle != nullptr;
+}
+
+UWord CNTV2Card::GetIndexNumber() const {
+    return IsOpen() ? static_cast<UWord>(m_handle->board) : 0;
+}
+
+NTV2DeviceID CNTV2Card::GetDeviceID() {
+    const Call call(*this, __func__);
+    return call ? call.Model() : DEVICE_ID_NOTFOUND;
+}
+
+ULWord CNTV2Card::GetNumSupported(NTV2NumericParamID _parameter) {
+    const Call call(*this, __func__);
+    if (!call) return 0;
+    switch (_parameter) {
+    case kDeviceGetNumHDMIVideoOutputs: return NTV2DeviceGetNumHDMIVideoOutputs(call.Model());
+    case kDeviceGetNumVideoOutputs: return NTV2DeviceGetNumVideoOutputs(call.Model());
+    }
+    return 0;
+}
+
+bool CNTV2Card::IsDeviceReady(bool /*_checkValid*/) {
+    const Call call(*this, __func__);
+    return call && call.State().ready;
+}
+
+bool CNTV2Card::IsMBSystemReady() {
+    const Call call(*this, __func__);
+    return call && call.State().ready && NTV2DeviceCanDo2110(call.Model());
+}
+
+bool CNTV2Card::AcquireStreamForApplication(ULWord _application, int32_t _processId) {
+    const Call call(*this, __func__);
+    return call && call.State().streamApplication == 0 && Assign(call.State().streamApplication, _application) &&
+           Assign(call.State().streamProcess, _processId);
+}
+
+// As in the driver, only the process counts.
+bool CNTV2Card::ReleaseStreamForApplication(ULWord /*_application*/, int32_t _processId) {
+    const Call call(*this, __func__);
+    return call && call.State().streamProcess == _processId && Assign(call.State().streamApplication, 0U) &&
+           Assign(call.State().streamProcess, 0);
+}
+
+bool CNTV2Card::GetEveryFrameServices(NTV2EveryFrameTaskMode& _mode) {
+    const Call call(*this, __func__);
+    return call && Assign(_mode, call.State().taskMode);
+}
+
+bool CNTV2Card::SetEveryFrameServices(NTV2EveryFrameTaskMode _mode) {
+    Call call(*this, __func__);
+    return call.Requires(_mode <= NTV2_OEM_TASKS, "there is no such task mode") && Assign(call.State().taskMode, _mode);
+}
+
+bool CNTV2Card::GetMultiFormatMode(bool& _enabled) {
+    const Call call(*this, __func__);
+    return call && NTV2DeviceCanDoMultiFormat(call.Model()) && Assign(_enabled, call.State().multiFormat);
+}
+
+bool CNTV2Card::SetMultiFormatMode(bool _enable) {
+    const Call call(*this, __func__);
+    return call && NTV2DeviceCanDoMultiFormat(call.Model()) && Assign(call.State().multiFormat, _enable);
+}
+
+bool CNTV2Card::GetReference(NTV2ReferenceSource& _source) {
+    const Call call(*this, __func__);
+    return call && Assign(_source, call.State().reference);
+}
+
+bool CNTV2Card::SetReference(NTV2ReferenceSource _source, bool /*_keepFramePulseSelect*/) {
+    const Call call(*this, __func__);
+    return call && _source < NTV2_REFERENCE_INVALID && Assign(call.State().reference, _source);
+}
+
+bool CNTV2Card::ReadRegister(ULWord _number, ULWord& _value, ULWord _mask, ULWord _shift) {
+    Call call(*this, __func__);
+    return call.Requires(_shift < 32, "the shift is too large") &&
+           Assign(_value, (call.GetBoard().Register(_number) & _mask) >> _shift);
+}
+
+bool CNTV2Card::WriteRegister(ULWord _number, ULWord _value, ULWord _mask, ULWord _shift) {
+    Call call(*this, __func__);
+    if (!call.Requires(_shift < 32, "the shift is too large")) return false;
+    call.GetBoard().WriteRegister(_number, _value << _shift, _mask);
+    return true;
+}
+
+bool CNTV2Card::GetSDIRelayManualControl(NTV2RelayState& _state, UWord _pair) {
+    const Call call(*this, __func__);
+    return HasRelays(call, _pair) && Assign(_state, call.State().relays[_pair].manual);
+}
+
+bool CNTV2Card::GetSDIRelayPosition(NTV2RelayState& _state, UWord _pair) {
+    const Call call(*this, __func__);
+    return HasRelays(call, _pair) &&
+           Assign(_state, Relay(call.GetBoard().IsBypassed(_pair, call.GetWorld().studio.now)));
+}
+
+bool CNTV2Card::GetSDIWatchdogEnable(bool& _enabled, UWord _pair) {
+    const Call call(*this, __func__);
+    return HasRelays(call, _pair) && Assign(_enabled, call.State().relays[_pair].watchdog);
+}
+
+bool CNTV2Card::SetSDIWatchdogEnable(bool _enable, UWord _pair) {
+    const Call call(*this, __func__);
+    return HasRelays(call, _pair) && Kick(call) && Assign(call.State().relays[_pair].watchdog, _enable);
+}
+
+bool CNTV2Card::GetSDIWatchdogStatus(NTV2RelayState& _state) {
+    const Call call(*this, __func__);
+    return HasRelays(call) && Assign(_state, Relay(call.GetBoard().WatchdogExpired(call.GetWorld().studio.now)));
+}
+
+bool CNTV2Card::GetSDIWatchdogTimeout(ULWord& _timeout) {
+    const Call call(*this, __func__);
+    return HasRelays(call) && Assign(_timeout, call.State().watchdogTimeout);
+}
+
+bool CNTV2Card::SetSDIWatchdogTimeout(ULWord _timeout) {
+    const Call call(*this, __func__);
+    return HasRelays(call) && Kick(call) && Assign(call.State().watchdogTimeout, _timeout);
+}
+
+bool CNTV2Card::KickSDIWatchdog() {
+    const Call call(*this, __func__);
+    return HasRelays(call) && Kick(call);
+}

@@ -1,0 +1,164 @@
+// CNTV2Card: vertical interrupts, and setting up and asking AutoCirculate.
+#include "boards/call.h"
+
+using namespace ntv2sim;
+
+namespace {
+
+bool NeedsChannel(Call& _call, NTV2Channel _channel) {
+    return _call.Needs(Widget::FrameStore, _channel);
+}
+
+bool Subscribe(std::optional<uint64_t>& _seen, const Interrupt& _interrupt) {
+    return Assign(_seen, _seen.value_or(_interrupt.count));
+}
+
+bool Wait(const Call& _call, std::optional<uint64_t>& _seen, Interrupt& _interrupt, UWord _count) {
+    Interrupt never;
+    for (UWord i = 0; i < _count; ++i) {
+        if (!_call.GetWorld().AwaitInterrupt(_seen ? _interrupt : never, _seen.value_or(0))) return false;
+        // Another thread may have unsubscribed meanwhile.
+        _seen = _seen ? std::optional(_interrupt.count) : std::nullopt;
+    }
+    return _count > 0;
+}
+
+// Where the board finds room for a ring of _frames.
+std::optional<int> FindFreeFrames(const Board& _board, int _channel, int _frames) {
+    for (int start = 0; start + _frames <= _board.FramesInMemory(_channel); ++start) {
+        if (!_board.Overlapping(_channel, start, start + _frames - 1)) return start;
+    }
+    return std::nullopt;
+}
+
+bool PlaceRing(Call& _call, NTV2Channel _channel, UWord _frameCount, RingSetup& _setup) {
+    const Board& board = _call.GetBoard();
+    if (_setup.startFrame == 0 && _setup.endFrame == 0) {
+        const std::optional<int> start = FindFreeFrames(board, _channel, _frameCount);
+        if (!start) return false;
+        _setup.startFrame = *start;
+        _setup.endFrame = *start + _frameCount - 1;
+    }
+    if (!_call.Requires(_setup.endFrame > _setup.startFrame, "a ring needs two frames") ||
+        !_call.Requires(_setup.endFrame < board.FramesInMemory(_channel), "the ring ends beyond the board's memory")) {
+        return false;
+    }
+    const std::optional<int> other = board.Overlapping(_channel, _setup.startFrame, _setup.endFrame);
+    return !other || _call.Misuse("the ring overlaps that of " + NameOf(Widget::FrameStore, *other));
+}
+
+bool InitRing(Call& _call, NTV2Channel _channel, UWord _frameCount, UByte _channelCount, RingSetup _setup) {
+    if (!NeedsChannel(_call, _channel)) return false;
+    Board& board = _call.GetBoard();
+    Channel& channel = board.channels[_channel];
+    const bool canPlay = _channel != NTV2_CHANNEL1 || NTV2DeviceCanDoFrameStore1Display(board.model);
+    const bool hasAudio = NTV2_IS_VALID_AUDIO_SYSTEM(_setup.audioSystem);
+    if (!_call.Requires(channel.ring.IsStopped(), "the channel already circulates") ||
+        !_call.Requires(_channelCount == 1, "ganged channels are not simulated") ||
+        !_call.Requires(_setup.input || canPlay, "frame store 1 cannot play") ||
+        (hasAudio && !_call.Needs(Widget::AudioSystem, _setup.audioSystem)) ||
+        !PlaceRing(_call, _channel, _frameCount, _setup)) {
+        return false;
+    }
+    if (!NTV2DeviceCanDoCustomAnc(board.model)) _setup.options &= ~AUTOCIRCULATE_WITH_ANC;
+    channel.ring.Init(_setup);
+    channel.holdingSince.reset();
+
+    const Group group = board.GroupOf(_channel);
+    for (int store = 0; store < (group.first == _channel ? group.count : 1); ++store) {
+        board.state.channels[_channel + store].capturing = _setup.input;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CNTV2Card::EnableInputInterrupt(NTV2Channel _channel) {
+    Call call(*this, __func__);
+    return NeedsChannel(call, _channel) && Assign(call.State().channels[_channel].inputInterrupt, true);
+}
+
+bool CNTV2Card::DisableInputInterrupt(NTV2Channel _channel) {
+    Call call(*this, __func__);
+    return NeedsChannel(call, _channel) && Assign(call.State().channels[_channel].inputInterrupt, false);
+}
+
+bool CNTV2Card::SubscribeInputVerticalEvent(NTV2Channel _channel) {
+    Call call(*this, __func__);
+    return NeedsChannel(call, _channel) &&
+           Subscribe(m_handle->inputSeen[_channel], call.GetBoard().channels[_channel].input);
+}
+
+bool CNTV2Card::UnsubscribeInputVerticalEvent(NTV2Channel _channel) {
+    Call call(*this, __func__);
+    return NeedsChannel(call, _channel) && Assign(m_handle->inputSeen[_channel], std::nullopt);
+}
+
+bool CNTV2Card::SubscribeOutputVerticalEvent(NTV2Channel _channel) {
+    Call call(*this, __func__);
+    return NeedsChannel(call, _channel) &&
+           Subscribe(m_handle->outputSeen[_channel], call.GetBoard().channels[_channel].output);
+}
+
+bool CNTV2Card::UnsubscribeOutputVerticalEvent(NTV2Channel _channel) {
+    Call call(*this, __func__);
+    return NeedsChannel(call, _channel) && Assign(m_handle->outputSeen[_channel], std::nullopt);
+}
+
+bool CNTV2Card::WaitForInputVerticalInterrupt(NTV2Channel _channel, UWord _count) {
+    Call call(*this, __func__);
+    return NeedsChannel(call, _channel) &&
+           Wait(call, m_handle->inputSeen[_channel], call.GetBoard().channels[_channel].input, _count);
+}
+
+bool CNTV2Card::WaitForOutputVerticalInterrupt(NTV2Channel _channel, UWord _count) {
+    Call call(*this, __func__);
+    return NeedsChannel(call, _channel) &&
+           Wait(call, m_handle->outputSeen[_channel], call.GetBoard().channels[_channel].output, _count);
+}
+
+bool CNTV2Card::AutoCirculateInitForInput(NTV2Channel _channel, UWord _frameCount, NTV2AudioSystem _audioSystem,
+                                          ULWord _options, UByte _channelCount, UWord _startFrame, UWord _endFrame) {
+    Call call(*this, __func__);
+    return InitRing(call, _channel, _frameCount, _channelCount, {true, _startFrame, _endFrame, _audioSystem, _options});
+}
+
+bool CNTV2Card::AutoCirculateInitForOutput(NTV2Channel _channel, UWord _frameCount, NTV2AudioSystem _audioSystem,
+                                           ULWord _options, UByte _channelCount, UWord _startFrame, UWord _endFrame) {
+    Call call(*this, __func__);
+    return InitRing(call, _channel, _frameCount, _channelCount,
+                    {false, _startFrame, _endFrame, _audioSystem, _options});
+}
+
+bool CNTV2Card::AutoCirculateStart(NTV2Channel _channel, ULWord64 _startTime) {
+    Call call(*this, __func__);
+    return NeedsChannel(call, _channel) && call.Requires(_startTime == 0, "a start time is not simulated") &&
+           call.GetBoard().channels[_channel].ring.Start();
+}
+
+// Without _abort the SDK waits for the next field and then aborts. The end is the same, and here it comes at once.
+bool CNTV2Card::AutoCirculateStop(NTV2Channel _channel, bool /*_abort*/) {
+    Call call(*this, __func__);
+    if (!NeedsChannel(call, _channel)) return false;
+    call.GetBoard().channels[_channel].ring.Stop();
+    return true;
+}
+
+bool CNTV2Card::AutoCirculateGetStatus(NTV2Channel _channel, AUTOCIRCULATE_STATUS& _status) {
+    const Call call(*this, __func__);
+    _status = AUTOCIRCULATE_STATUS();
+    if (!call.Has(Widget::FrameStore, _channel)) return false;
+    const ChannelStatus ring = call.GetBoard().channels[_channel].ring.Status();
+    if (ring.state != NTV2_AUTOCIRCULATE_DISABLED) {
+        _status.acState = ring.state;
+        _status.acStartFrame = ring.startFrame;
+        _status.acEndFrame = ring.endFrame;
+        _status.acActiveFrame = ring.startFrame + static_cast<LWord>(ring.processed % _status.GetFrameCount());
+        _status.acFramesProcessed = ring.processed;
+        _status.acFramesDropped = ring.dropped;
+        _status.acBufferLevel = ring.level;
+        _status.acOptionFlags = ring.options;
+        _status.acAudioSystem = ring.audioSystem;
+    }
+    return true;
+}

@@ -1,0 +1,211 @@
+// CNTV2Card: moving a frame between the host and a ring. The picture is copied outside the rig's lock.
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+#include "boards/call.h"
+#include "boards/pixels.h"
+
+using namespace ntv2sim;
+
+namespace {
+
+constexpr LWord kNoFrame = -1;
+constexpr uint8_t kPacketStart = 0xFF;
+constexpr size_t kPacketCountAt = 5;
+constexpr size_t kPacketOverhead = 7;
+
+std::span<uint8_t> BytesOf(const NTV2Buffer& _buffer) {
+    return {static_cast<uint8_t*>(_buffer.GetHostPointer()), _buffer.GetByteCount()};
+}
+
+// What a transfer needs to know once the lock is left.
+struct Job {
+    World* world = nullptr;
+    Channel* channel = nullptr;
+    ChannelStatus ring;
+    uint64_t generation = 0;
+    NTV2VideoFormat format = NTV2_FORMAT_UNKNOWN;
+    NTV2FrameBufferFormat layout = NTV2_FBF_INVALID;
+    size_t pictureAt = 0;  // behind the VANC lines
+    size_t frameBytes = 0;
+    size_t writeBytes = 0;
+    AudioSystemState audio;
+    bool movePicture = false;
+    bool isIp = false;
+
+    bool HasAudio() const { return NTV2_IS_VALID_AUDIO_SYSTEM(ring.audioSystem); }
+    bool HasPackets() const { return (ring.options & AUTOCIRCULATE_WITH_ANC) != 0; }
+};
+
+Job Describe(const Call& _call, NTV2Channel _channel) {
+    Board& board = _call.GetBoard();
+    Job job;
+    job.world = &_call.GetWorld();
+    job.channel = &board.channels[_channel];
+    job.ring = job.channel->ring.Status();
+    job.generation = job.channel->ring.Generation();
+    job.format = RasterOf(board.Format(_channel)).canonical;
+    job.layout = board.state.channels[_channel].pixelFormat;
+    const NTV2FormatDescriptor frame(job.format, job.layout, board.VancMode(_channel));
+    job.pictureAt = size_t{frame.GetFirstActiveLine()} * frame.GetBytesPerRow();
+    job.frameBytes = frame.GetTotalBytes();
+    job.writeBytes = GetVideoWriteSize(job.format, job.layout, board.VancMode(_channel));
+    job.audio = job.HasAudio() ? board.state.audio[job.ring.audioSystem] : AudioSystemState();
+    job.movePicture = job.world->movePictures;
+    job.isIp = NTV2DeviceCanDo2110(board.model);
+    return job;
+}
+
+bool Check(Call& _call, const Job& _job, const AUTOCIRCULATE_TRANSFER& _transfer) {
+    const size_t video = _transfer.acVideoBuffer.GetByteCount();
+    const size_t audio = _transfer.acAudioBuffer.GetByteCount();
+    const Circulation& ring = _job.channel->ring;
+    if (!_call.Requires(video == 0 || _transfer.acInVideoDMAOffset + video <= _job.writeBytes,
+                        "the video is larger than the frame")) {
+        return false;
+    }
+    if (!_job.ring.input) {
+        return _call.Requires(ring.HasRoom(), "the ring is full") &&
+               _call.Requires(!_job.HasAudio() || audio % (sizeof(int32_t) * _job.audio.channels) == 0,
+                              "the audio is not whole samples of the system's channels");
+    }
+    return _call.Requires(ring.Oldest() != nullptr, "no frame has been captured") &&
+           _call.Requires(video == 0 || video >= _job.frameBytes - _job.pictureAt,
+                          "the picture is larger than the video buffer") &&
+           _call.Requires(audio == 0 || audio >= std::span(ring.Oldest()->audio.samples).size_bytes(),
+                          "the audio is larger than its buffer");
+}
+
+// The part of the board's frame that the host's video buffer covers.
+std::span<uint8_t> Covered(std::span<uint8_t> _frame, const AUTOCIRCULATE_TRANSFER& _transfer) {
+    const auto rest = _frame.subspan(std::min<size_t>(_transfer.acInVideoDMAOffset, _frame.size()));
+    return rest.first(std::min<size_t>(_transfer.acVideoBuffer.GetByteCount(), rest.size()));
+}
+
+bool CoversPicture(const Job& _job, const AUTOCIRCULATE_TRANSFER& _transfer) {
+    return _transfer.acInVideoDMAOffset == _job.pictureAt &&
+           _job.pictureAt + _transfer.acVideoBuffer.GetByteCount() >= _job.frameBytes;
+}
+
+Picture WritePicture(const Job& _job, const AUTOCIRCULATE_TRANSFER& _transfer) {
+    const std::shared_ptr<uint8_t[]> memory = _job.world->pool->Take(_job.frameBytes);
+    const std::span frame(memory.get(), _job.frameBytes);
+    if (!CoversPicture(_job, _transfer)) {
+        Render(Picture::Black(_job.format, IsRGBFormat(_job.layout)), _job.layout, frame.subspan(_job.pictureAt));
+    }
+    const auto covered = Covered(frame, _transfer);
+    std::memcpy(covered.data(), _transfer.acVideoBuffer.GetHostPointer(), covered.size());
+    return StoredPicture(_job.format, _job.layout, {memory, memory.get() + _job.pictureAt});
+}
+
+void ReadPicture(const Job& _job, Picture _picture, const AUTOCIRCULATE_TRANSFER& _transfer) {
+    // The frame store may have been set to something else since the frame came in.
+    if (_picture->GetShape() != ShapeOf(_job.format, IsRGBFormat(_job.layout))) {
+        _picture = Picture::Black(_job.format, IsRGBFormat(_job.layout));
+    }
+    const auto host = BytesOf(_transfer.acVideoBuffer);
+    if (CoversPicture(_job, _transfer)) {
+        Render(_picture, _job.layout, host.first(_job.frameBytes - _job.pictureAt));
+        return;
+    }
+    std::vector<uint8_t> frame(_job.frameBytes);
+    Render(_picture, _job.layout, std::span(frame).subspan(_job.pictureAt));
+    std::ranges::copy(Covered(frame, _transfer), host.begin());
+}
+
+// The inserter sends packets up to the first byte that begins none.
+std::vector<uint8_t> WholePackets(std::span<const uint8_t> _buffer) {
+    size_t end = 0;
+    while (end + kPacketOverhead <= _buffer.size() && _buffer[end] == kPacketStart &&
+           end + kPacketOverhead + _buffer[end + kPacketCountAt] <= _buffer.size()) {
+        end += kPacketOverhead + _buffer[end + kPacketCountAt];
+    }
+    return {_buffer.data(), _buffer.data() + end};
+}
+
+// Gives the count that the transfer reports, which may be more than the buffer could take.
+ULWord ReadPackets(const Job& _job, const std::vector<uint8_t>& _packets, std::span<uint8_t> _buffer) {
+    if (_job.isIp) std::ranges::fill(_buffer, uint8_t{0});
+    std::copy_n(_packets.begin(), std::min(_packets.size(), _buffer.size()), _buffer.begin());
+    return _job.isIp ? 0 : static_cast<ULWord>(_packets.size());
+}
+
+RingFrame FromHost(const Job& _job, const AUTOCIRCULATE_TRANSFER& _transfer) {
+    RingFrame frame;
+    if (_job.movePicture && _transfer.acVideoBuffer) frame.picture = WritePicture(_job, _transfer);
+    if (const auto audio = BytesOf(_transfer.acAudioBuffer); _job.HasAudio() && !audio.empty()) {
+        frame.audio = {_job.audio.channels, _job.audio.rate, std::vector<int32_t>(audio.size() / sizeof(int32_t))};
+        std::memcpy(frame.audio.samples.data(), audio.data(), audio.size());
+    }
+    const bool twoFields = !NTV2_IS_PROGRESSIVE_STANDARD(GetNTV2StandardFromVideoFormat(_job.format));
+    if (_job.HasPackets()) {
+        frame.ancillary[0] = WholePackets(BytesOf(_transfer.acANCBuffer));
+        frame.ancillary[1] = WholePackets(twoFields ? BytesOf(_transfer.acANCField2Buffer) : std::span<uint8_t>());
+    }
+    const auto slots = BytesOf(_transfer.acOutputTimeCodes);
+    std::copy_n(reinterpret_cast<const NTV2_RP188*>(slots.data()),
+                std::min(slots.size() / sizeof(NTV2_RP188), frame.timecodes.size()), frame.timecodes.begin());
+    // The SDK spreads a default timecode over all slots.
+    if (const NTV2_RP188 all = frame.timecodes[NTV2_TCINDEX_DEFAULT]; all.IsValid()) {
+        std::fill_n(frame.timecodes.begin(), twoFields ? NTV2_MAX_NUM_TIMECODE_INDEXES : NTV2_TCINDEX_SDI1_2, all);
+    }
+    return frame;
+}
+
+void ToHost(const Job& _job, const RingFrame& _frame, AUTOCIRCULATE_TRANSFER& _transfer) {
+    AUTOCIRCULATE_TRANSFER_STATUS& status = _transfer.acTransferStatus;
+    if (_job.movePicture && _transfer.acVideoBuffer) ReadPicture(_job, _frame.picture, _transfer);
+    const auto audio = std::as_bytes(std::span(_frame.audio.samples));
+    status.acAudioTransferSize = _transfer.acAudioBuffer ? static_cast<ULWord>(audio.size()) : 0;
+    std::copy_n(audio.begin(), status.acAudioTransferSize,
+                static_cast<std::byte*>(_transfer.acAudioBuffer.GetHostPointer()));
+    status.acAncTransferSize = ReadPackets(_job, _frame.ancillary[0], BytesOf(_transfer.acANCBuffer));
+    status.acAncField2TransferSize = ReadPackets(_job, _frame.ancillary[1], BytesOf(_transfer.acANCField2Buffer));
+    for (size_t slot = 0; slot < _frame.timecodes.size(); ++slot) {
+        status.acFrameStamp.SetInputTimecode(static_cast<NTV2TCIndex>(slot), _frame.timecodes[slot]);
+    }
+}
+
+void Report(const Circulation& _ring, AUTOCIRCULATE_TRANSFER_STATUS& _status) {
+    const ChannelStatus ring = _ring.Status();
+    _status.acState = ring.state;
+    _status.acBufferLevel = ring.level;
+    _status.acFramesProcessed = ring.processed;
+    _status.acFramesDropped = ring.dropped;
+}
+
+}  // namespace
+
+bool CNTV2Card::AutoCirculateTransfer(NTV2Channel _channel, AUTOCIRCULATE_TRANSFER& _transfer) {
+    AUTOCIRCULATE_TRANSFER_STATUS& status = _transfer.acTransferStatus;
+    status.acTransferFrame = kNoFrame;
+    Job job;
+    RingFrame frame;
+    {
+        Call call(*this, __func__);
+        if (!call.Needs(Widget::FrameStore, _channel)) return false;
+        job = Describe(call, _channel);
+        Circulation& ring = job.channel->ring;
+        if (ring.IsStopped() || (ring.IsInput() && !ring.IsStarted())) {
+            return true;  // as the driver does: only the frame number tells that nothing was moved
+        }
+        if (!Check(call, job, _transfer)) return false;
+        if (ring.IsInput()) status.acTransferFrame = ring.Take(frame);
+    }
+
+    if (job.ring.input) {
+        ToHost(job, frame, _transfer);
+    } else {
+        frame = FromHost(job, _transfer);
+    }
+
+    const World::Visit visit(*job.world);
+    Circulation& ring = job.channel->ring;
+    if (!job.ring.input && ring.Generation() == job.generation && ring.HasRoom()) {
+        status.acTransferFrame = ring.Put(std::move(frame));
+    }
+    Report(ring, status);
+    job.world->NoteTransfer(*job.channel);
+    return true;
+}

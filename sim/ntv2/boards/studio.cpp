@@ -1,0 +1,117 @@
+#include "boards/studio.h"
+
+#include <algorithm>
+
+#include "boards/signal_flow.h"
+
+namespace ntv2sim {
+namespace {
+
+bool IsBypassed(const Studio& _studio, Connector _connector) {
+    return _connector.kind == Connector::Kind::Sdi &&
+           _studio.boards[_connector.board].IsBypassed(_connector.index / 2, _studio.now);
+}
+
+// _cables is how many more may be followed: relays and cables can form a ring.
+Origin FollowOutput(Studio& _studio, Connector _output, size_t _cables);
+
+Origin FollowCable(Studio& _studio, Connector _input, size_t _cables) {
+    const auto plug = _studio.plugs.find(_input);
+    if (plug == _studio.plugs.end() || _cables == 0) return {};
+    if (auto* generator = std::get_if<RunningGenerator>(&plug->second)) return generator;
+    return FollowOutput(_studio, std::get<Connector>(plug->second), _cables - 1);
+}
+
+Origin FollowOutput(Studio& _studio, Connector _output, size_t _cables) {
+    if (IsBypassed(_studio, _output)) {
+        // The relay joins the first connector of its pair to the second.
+        const Connector first{_output.kind, _output.index - 1, _output.board};
+        return _output.index % 2 == 1 ? FollowCable(_studio, first, _cables) : Origin();
+    }
+    if (_output.kind == Connector::Kind::Sdi && !_studio.boards[_output.board].Transmits(_output.index)) return {};
+    return _output;
+}
+
+// Calls _action for each channel that has a frame ending now.
+template <typename Action>
+void ForEachDueChannel(Studio& _studio, Action _action) {
+    for (Board& board : _studio.boards) {
+        for (int channel = 0; channel < kMaxChannels && !board.state.interruptsStopped; ++channel) {
+            if (_studio.now % board.Period(channel) == Time::zero()) _action(board, channel);
+        }
+    }
+}
+
+void OutputInterrupt(Board& _board, int _channel) {
+    _board.channels[_channel].output.Raise();
+    Circulation& ring = _board.channels[_channel].ring;
+    if (!ring.IsStarted() || ring.IsInput()) return;
+    ring.Play();
+    if (ring.IsFresh() && ring.HasOption(AUTOCIRCULATE_WITH_RP188 | AUTOCIRCULATE_WITH_LTC)) {
+        // The slots belong to the board: a channel that fills them all overwrites its neighbours' timecode.
+        for (size_t slot = 0; slot < _board.outputTimecodes.size(); ++slot) {
+            if (ring.OnAir().timecodes[slot].IsValid()) _board.outputTimecodes[slot] = ring.OnAir().timecodes[slot];
+        }
+    }
+}
+
+void InputInterrupt(SignalFlow& _flow, Board& _board, int _channel) {
+    if (!_board.state.channels[_channel].inputInterrupt || !_flow.HasInputSignal(_board, _channel)) return;
+    _board.channels[_channel].input.Raise();
+    Circulation& ring = _board.channels[_channel].ring;
+    if (ring.IsStarted() && ring.IsInput()) ring.Capture(_flow.Captured(_board, _channel));
+}
+
+}  // namespace
+
+Origin Studio::Feeding(Connector _input) {
+    if (!plugs.contains(_input)) return {};
+    const Board& board = boards[_input.board];
+    const bool sdi = _input.kind == Connector::Kind::Sdi;
+    if ((sdi && !board.Receives(_input.index)) || IsBypassed(*this, _input)) return {};
+    return FollowCable(*this, _input, plugs.size());
+}
+
+Origin Studio::Behind(Connector _output) {
+    return FollowOutput(*this, _output, plugs.size());
+}
+
+Time Studio::NextInterrupt() const {
+    Time next = now + std::chrono::seconds(1);
+    const auto consider = [&](Time _period) { next = std::min(next, now - now % _period + _period); };
+    for (const Board& board : boards) {
+        for (int channel = 0; channel < kMaxChannels; ++channel) {
+            consider(board.Period(channel));
+        }
+    }
+    for (const auto& [input, plug] : plugs) {
+        if (const auto* generator = std::get_if<RunningGenerator>(&plug)) consider(generator->Period());
+    }
+    return next;
+}
+
+void Studio::Interrupt() {
+    now = NextInterrupt();
+    SignalFlow flow(*this);
+    ForEachDueChannel(*this, OutputInterrupt);
+    ForEachDueChannel(*this, [&](Board& _board, int _channel) { InputInterrupt(flow, _board, _channel); });
+    for (auto& [output, recorder] : recorders) {
+        std::optional<Frame> frame = flow.Leaving(output);
+        if (frame && now % RasterOf(frame->format).period == Time::zero()) recorder.frames.push_back(std::move(*frame));
+        if (recorder.frames.size() > recorder.limit) recorder.frames.pop_front();
+    }
+}
+
+void Studio::Skip(Time _time) {
+    now += _time;
+    for (Board& board : boards) {
+        for (int channel = 0; channel < kMaxChannels && !board.state.interruptsStopped; ++channel) {
+            Circulation& ring = board.channels[channel].ring;
+            if (ring.WouldDrop()) {
+                ring.CountDrops(static_cast<ULWord>(_time / board.Period(channel)));
+            }
+        }
+    }
+}
+
+}  // namespace ntv2sim

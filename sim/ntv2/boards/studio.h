@@ -1,0 +1,40 @@
+// The boards and everything plugged into them, at one moment. Used under the rig's lock.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <variant>
+
+#include "boards/board.h"
+#include "boards/generator.h"
+
+namespace ntv2sim {
+
+// Where a signal is made: nowhere, in a generator, or by the board behind an output.
+using Origin = std::variant<std::monostate, RunningGenerator*, Connector>;
+
+struct Recorder {
+    size_t limit = 0;
+    std::deque<Frame> frames;
+};
+
+struct Studio {
+    Time now{};
+    std::deque<Board> boards;
+    // By input: the output at the other end of its cable, or its generator.
+    std::map<Connector, std::variant<Connector, RunningGenerator>> plugs;
+    std::map<Connector, Recorder> recorders;
+
+    // Follow the cables and the bypass relays, and mind which way a connector is turned.
+    Origin Feeding(Connector _input);
+    Origin Behind(Connector _output);
+
+    // The next moment at which a frame of any channel or generator ends.
+    Time NextInterrupt() const;
+    // Does what the boards and recorders do at that moment.
+    void Interrupt();
+    // Jumps over a time in which nobody called, and in which every ring stays full or empty.
+    void Skip(Time _time);
+};
+
+}  // namespace ntv2sim
