@@ -15,9 +15,7 @@ public:
     AutoObjBase& operator=(const AutoObjBase&) = delete;
 
     STDMETHODIMP QueryInterface(REFIID _iid, void** _out) noexcept final {
-        if (!_out) return E_POINTER;
-        *_out = _iid == IID_IUnknown ? CComPtr<IUnknown>(this).Detach() : nullptr;
-        return *_out ? S_OK : E_NOINTERFACE;
+        return HandOut(_iid == IID_IUnknown ? this : nullptr, _out);
     }
     STDMETHODIMP_(ULONG) AddRef() noexcept final { return ++m_references; }
     STDMETHODIMP_(ULONG) Release() noexcept final;

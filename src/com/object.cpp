@@ -28,10 +28,8 @@ ULONG CComObjectRoot::InternalRelease() noexcept {
 }
 
 HRESULT CComObjectRoot::InternalQueryInterface(IUnknown* _found, REFIID _iid, void** _out) noexcept {
-    if (!_out) return E_POINTER;
-    *_out = CComPtr<IUnknown>(_found).Detach();
-    if (_found) return S_OK;
-    return m_marshaler && _iid == IID_IMarshal ? m_marshaler->QueryInterface(_iid, _out) : E_NOINTERFACE;
+    if (_out && m_marshaler && _iid == IID_IMarshal) return m_marshaler->QueryInterface(_iid, _out);
+    return HandOut(_found, _out);
 }
 
 }  // namespace kx

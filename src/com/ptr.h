@@ -79,6 +79,13 @@ CComPtr<I> Query(const CComPtr<T>& _object) noexcept {
     return Query<I>(_object.Get());
 }
 
+// The end of a QueryInterface: hands `_found` to the caller, or says that there is no such interface.
+inline HRESULT HandOut(IUnknown* _found, void** _out) noexcept {
+    if (!_out) return E_POINTER;
+    *_out = CComPtr<IUnknown>(_found).Detach();
+    return _found ? S_OK : E_NOINTERFACE;
+}
+
 // Whether two interface pointers belong to one object, or both are null.
 inline bool IsSameObject(IUnknown* _left, IUnknown* _right) noexcept {
     return Query<IUnknown>(_left) == Query<IUnknown>(_right);
