@@ -29,14 +29,25 @@ double SetDouble() {
     return MedianNanoseconds([&] { node->SetAttributeByPath(L"audio.lufs_output_M", value += 0.5); });
 }
 
-double ReadSiblings(int _count) {
+std::wstring Siblings(int _count) {
     std::wstring xml = L"<list>";
     for (int i = 0; i < _count; ++i) xml += L"<item n='" + std::to_wstring(i) + L"'>text</item>";
-    return MedianMicroseconds([&] { XMLParse::CreateNode()->LoadXML(xml); }, 1, 15);
+    return xml;
 }
 
+// The trees are destroyed after the clock has stopped.
+double MicrosecondsPerRead(const std::wstring& _xml, int _reads) {
+    std::vector<XMLNodePtr> trees;
+    return MedianMicroseconds([&] { trees.emplace_back(XMLParse::CreateNode())->LoadXML(_xml); }, _reads, 1);
+}
+
+// Ten short reads take turns with one long one, so that both meet the same load and fill as much memory.
 double XmlReadGrowth() {
-    return ReadSiblings(40'000) / ReadSiblings(4'000);
+    const std::wstring few = Siblings(4'000);
+    const std::wstring many = Siblings(40'000);
+    std::vector<double> ratios(15);
+    for (double& ratio : ratios) ratio = MicrosecondsPerRead(many, 1) / MicrosecondsPerRead(few, 10);
+    return Median(ratios);
 }
 
 const Figure kGetInt("props.get-int", "ns", GetInt);

@@ -35,6 +35,7 @@ constexpr uint32_t kFourCC_YVU9 = MakeFourCC("YVU9");
 constexpr uint32_t kFourCC_RGB8 = 0xE436EB7A;
 constexpr uint32_t kFourCC_RGB565 = 0xE436EB7B;
 constexpr uint32_t kFourCC_RGB555 = 0xE436EB7C;
+constexpr uint32_t kFourCC_ARGB4444 = 0x6E6415E6;
 constexpr uint32_t kFourCC_RGB24 = 0xE436EB7D;
 constexpr uint32_t kFourCC_RGB32 = 0xE436EB7E;
 constexpr uint32_t kFourCC_ARGB32 = 0x773C9AC0;

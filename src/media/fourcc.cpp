@@ -53,7 +53,7 @@ constexpr std::pair<uint32_t, const wchar_t*> kNames[] = {
     {kFourCC_RGB24, L"RGB24"},
     {kFourCC_RGB32, L"RGB32"},
     {0x297C55AF, L"ARGB1555"},
-    {0x6E6415E6, L"ARGB4444"},
+    {kFourCC_ARGB4444, L"ARGB4444"},
     {kFourCC_ARGB32, L"ARGB32"},
 };
 

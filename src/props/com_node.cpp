@@ -144,7 +144,7 @@ STDMETHODIMP CoXMLNode::NodeClone(IMNode** _clone) noexcept {
     });
 }
 
-STDMETHODIMP CoXMLNode::NodeReserved() noexcept {
+STDMETHODIMP CoXMLNode::Reserved40() noexcept {
     return E_NOTIMPL;
 }
 

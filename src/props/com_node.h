@@ -48,7 +48,7 @@ public:
     STDMETHODIMP NodeXMLSet(BSTR _xml, BOOL _takeName) noexcept override;
     STDMETHODIMP NodeXMLGet(BSTR* _xml, int _reserved) noexcept override;
     STDMETHODIMP NodeClone(IMNode** _clone) noexcept override;
-    STDMETHODIMP NodeReserved() noexcept override;
+    STDMETHODIMP Reserved40() noexcept override;
     STDMETHODIMP NodeInfoGet(BSTR _key, BSTR* _text) noexcept override;
     STDMETHODIMP_(void*) NodeAddressGet() noexcept override;
 };

@@ -11,6 +11,7 @@
 #include "base/format.h"
 #include "base/numbers.h"
 #include "base/text.h"
+#include "media/fourcc.h"
 #include "props/color_text.h"
 #include "props/date_time_text.h"
 
@@ -56,15 +57,12 @@ GUID GuidFromText(std::wstring_view _text) {
 }
 
 DWORD FourCCFromText(std::wstring_view _text) {
-    constexpr std::pair<std::wstring_view, DWORD> kNamed[] = {
-        {L"ARGB32", 0x773C9AC0}, {L"RGB32", 0xE436EB7E},    {L"RGB24", 0xE436EB7D},
-        {L"RGB8", 0xE436EB7A},   {L"ARGB4444", 0x6E6415E6}, {L"BI_RGB", BI_RGB},
-        {L"BI_RLE8", BI_RLE8},   {L"BI_RLE4", BI_RLE4},     {L"BI_BITFIELDS", BI_BITFIELDS},
-    };
+    constexpr DWORD kNamed[] = {kFourCC_ARGB32, kFourCC_RGB32, kFourCC_RGB24, kFourCC_RGB8, kFourCC_ARGB4444,
+                                BI_RGB,         BI_RLE8,       BI_RLE4,       BI_BITFIELDS};
     constexpr std::wstring_view kSpellings[] = {L"YUY2", L"YVYU", L"UYVY", L"YV12", L"HDYC", L"I420",
                                                 L"Y422", L"NV12", L"Y444", L"v210", L"r210", L"MJPG"};
-    for (const auto& [name, code] : kNamed) {
-        if (EqualsNoCase(_text, name)) return code;
+    for (const DWORD code : kNamed) {
+        if (EqualsNoCase(_text, FourCCToText(code))) return code;
     }
     for (const std::wstring_view spelling : kSpellings) {
         if (EqualsNoCase(_text, spelling)) _text = spelling;
@@ -85,7 +83,7 @@ struct Renderer {
     std::wstring operator()(int64_t _value) const { return Format(L"%I64d", _value); }
     std::wstring operator()(uint64_t _value) const { return Format(L"0x%016I64X", _value); }
     std::wstring operator()(double _value) const { return DoubleToText(_value); }
-    std::wstring operator()(FourCCValue _value) const { return Format(L"0x%X", _value.code); }
+    std::wstring operator()(FourCCValue _value) const { return FourCCToText(_value.code); }
     std::wstring operator()(Color _value) const { return ColorToText(_value); }
     std::wstring operator()(const SYSTEMTIME& _value) const { return DateTimeToText(_value); }
 

@@ -82,7 +82,8 @@ TEST(ValueText, UnitsGuidsAndFourCCs) {
         {{L"2.5pt", L"3pt"}, {L"-2.5px", L"-3px"}, {L"50%", L"50.000%"}, {L"1.5 px", L"1.50"}});
     ExpectRewritten<GUID>({{L"x 4f366002473f-4ad5 a5c2428fe0c8e03e", L"{4F366002-473F-4AD5-A5C2-428FE0C8E03E}"},
                            {L"{4F366002-473F}", L"{00000000-0000-0000-0000-000000000000}"}});
-    EXPECT_EQ(Read<FourCCValue>(L"uyvy").code, 0x59565955U);
+    ExpectRewritten<FourCCValue>(
+        {{L"uyvy", L"UYVY"}, {L"V210", L"v210"}, {L"rgb8", L"RGB8"}, {L"bi_rle4", L"BI_RLE4"}, {L"abcde", L"BI_RGB"}});
     EXPECT_EQ(Read<FourCCValue>(L"aBcd").code, 0x64634261U);
 }
 
