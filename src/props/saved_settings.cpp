@@ -9,6 +9,7 @@
 #include "base/registry_key.h"
 #include "com/bstr.h"
 #include "props/helpers.h"
+#include "runtime/factory.h"
 
 namespace kx {
 namespace {
@@ -102,6 +103,10 @@ HRESULT WriteAttribute(const RegistryKey& _key, const XMLParse::NamedText& _attr
 }
 
 }  // namespace
+
+void LoadFromRegistry(XMLNodeImpl& _root, const std::wstring& _key) {
+    LoadFromRegistry(_root, _key, Query<IKXConfig>(KXFactory_Get()).Get());
+}
 
 void LoadFromRegistry(XMLNodeImpl& _root, const std::wstring& _key, IKXConfig* _service) {
     using XMLParse::Merge;

@@ -65,7 +65,7 @@ TEST(SavedSettings, FormOfTheTextDecidesTheRegistryType) {
         EXPECT_EQ(StoredType(L"v"), type) << text;
 
         const XMLNodePtr fresh = CreateNode(L"r");
-        LoadFromRegistry(*fresh, kKey, nullptr);
+        LoadFromRegistry(*fresh, kKey);
         EXPECT_EQ(Shape(fresh), L"r v='" + std::wstring(loaded) + L"'()");
     }
     EXPECT_EQ(StoredType(nullptr), DWORD{REG_SZ});
