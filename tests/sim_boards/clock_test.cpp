@@ -1,0 +1,110 @@
+#include <thread>
+
+#include "ntv2devicescanner.h"
+#include "sim_boards/workbench.h"
+
+namespace ntv2sim::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Keeps three frames in the ring of channel 1, each with its number as audio.
+std::jthread Player(Workbench& _bench) {
+    return std::jthread([&](const std::stop_token& _stop) {
+        HostFrame frame;
+        for (int32_t number = 1; !_stop.stop_requested();) {
+            if (_bench.rig.Status(NTV2_CHANNEL1).level < 3) {
+                frame.audio.assign(8, number++);
+                frame.Transfer(_bench.card, NTV2_CHANNEL1);
+            } else {
+                _bench.card.WaitForOutputVerticalInterrupt(NTV2_CHANNEL1);
+            }
+        }
+    });
+}
+
+TEST(Clocks, EachChannelIsInterruptedAtItsOwnRate) {
+    Workbench bench;
+    const NTV2VideoFormat formats[] = {kHd, NTV2_FORMAT_720p_5994, NTV2_FORMAT_1080p_2398, NTV2_FORMAT_1080p_5000_B};
+    for (ULWord i = 0; i < 4; ++i) {
+        bench.rig.Generate(Sdi(static_cast<int>(i) + 1), {.format = formats[i], .audioChannels = 0});
+        bench.SetUpStores(GetNTV2ChannelForIndex(i), 1, formats[i]);
+        bench.StartInput(GetNTV2ChannelForIndex(i));
+    }
+    bench.rig.Advance(20'020ms);
+    const ULWord frames[] = {500, 1200, 480, 1001};
+    for (ULWord i = 0; i < 4; ++i) {
+        const ChannelStatus status = bench.rig.Status(GetNTV2ChannelForIndex(i));
+        EXPECT_EQ(status.processed + status.dropped + 1, frames[i]) << "the last one is not complete";
+    }
+}
+
+TEST(Clocks, AWaitNeedsASubscriptionAndRemembersOneInterrupt) {
+    Workbench bench;
+    bench.Loop(kSd);
+    bench.rig.Step(2);
+    EXPECT_TRUE(bench.card.WaitForInputVerticalInterrupt(NTV2_CHANNEL2));
+    EXPECT_FALSE(bench.card.WaitForInputVerticalInterrupt(NTV2_CHANNEL2));
+    bench.rig.Step();
+    EXPECT_FALSE(CNTV2Card(0).WaitForInputVerticalInterrupt(NTV2_CHANNEL2));
+}
+
+TEST(Clocks, SteppedKeepsInStepWithAThread) {
+    Workbench bench;
+    bench.Loop(kSd);
+    const std::jthread player = Player(bench);
+    ASSERT_TRUE(bench.rig.StepWhenWaiting(NTV2_CHANNEL1, 50));
+    const ChannelStatus status = bench.rig.Status(NTV2_CHANNEL1);
+    EXPECT_EQ(std::tuple(status.processed, status.dropped, status.transfers), std::tuple(50U, 0U, 52U));
+}
+
+TEST(Clocks, FreeRunningLosesNoFrameAndCanLeavePicturesUnmoved) {
+    Workbench bench(DEVICE_ID_CORVID88, Clock::FreeRunning);
+    bench.rig.MovePictures(false);
+    bench.Loop(kSd);
+    const std::jthread player = Player(bench);
+    ASSERT_TRUE(bench.rig.WaitForTransfers(NTV2_CHANNEL1, 3));
+
+    HostFrame frame;
+    frame.video = Noise(kSd);
+    frame.audio.resize(100'000);
+    // Over three minutes of pictures, which would not fit the test's time in real time.
+    for (int32_t expected = 1; expected <= 5000;) {
+        if (bench.rig.Status(NTV2_CHANNEL2).level == 0) {
+            bench.card.WaitForInputVerticalInterrupt(NTV2_CHANNEL2);
+            continue;
+        }
+        ASSERT_TRUE(frame.Transfer(bench.card, NTV2_CHANNEL2));
+        if (expected > 1 || frame.audio[0] != 0) {
+            ASSERT_EQ(frame.audio[0], expected++);
+        }
+    }
+    EXPECT_SAME_BYTES(frame.video, Noise(kSd));
+}
+
+TEST(Clocks, FreeRunningLeavesAnAbandonedChannelBehind) {
+    Workbench bench(DEVICE_ID_CORVID88, Clock::FreeRunning);
+    bench.Loop(kSd);
+    const std::jthread player = Player(bench);
+    EXPECT_TRUE(bench.rig.WaitForStatus(NTV2_CHANNEL2, [](const ChannelStatus& _in) { return _in.dropped > 100; }));
+}
+
+TEST(Clocks, WithoutARigACabledCorvid88RunsInRealTime) {
+    NTV2DeviceInfo info;
+    ASSERT_EQ(CNTV2DeviceScanner::GetNumDevices(), 1U);
+    ASSERT_TRUE(CNTV2DeviceScanner::GetDeviceInfo(0, info));
+    EXPECT_EQ(info.deviceIdentifier, "Corvid88 - 0");
+
+    const auto start = std::chrono::steady_clock::now();
+    CNTV2Card card(0);
+    card.EnableChannel(NTV2_CHANNEL7);
+    card.SetSDITransmitEnable(NTV2_CHANNEL7, true);
+    card.Connect(NTV2_XptSDIOut7Input, NTV2_XptFrameBuffer7YUV);
+    card.SubscribeInputVerticalEvent(NTV2_CHANNEL8);
+    EXPECT_EQ(card.GetInputVideoFormat(NTV2_INPUTSOURCE_SDI8), NTV2_FORMAT_1080i_5994);
+    EXPECT_TRUE(card.WaitForInputVerticalInterrupt(NTV2_CHANNEL8, 7));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 200ms);
+}
+
+}  // namespace
+}  // namespace ntv2sim::test
