@@ -1,0 +1,33 @@
+#include "aja/board_modes.h"
+
+#include "com/error.h"
+#include "log/log.h"
+
+#include <ntv2devicefeatures.h>
+
+namespace kx {
+
+SavedTaskMode::SavedTaskMode(CNTV2Card& _card) : m_card(_card) {
+    NTV2EveryFrameTaskMode former = NTV2_OEM_TASKS;
+    if (m_card.GetEveryFrameServices(former) && former != NTV2_OEM_TASKS) m_former = former;
+    m_card.SetEveryFrameServices(NTV2_OEM_TASKS);
+}
+
+SavedTaskMode::~SavedTaskMode() {
+    if (m_former) ComBoundary([this] { m_card.SetEveryFrameServices(*m_former); });
+}
+
+bool ApplyMultiFormatMode(CNTV2Card& _card, NTV2DeviceID _model, bool _wanted) {
+    if (!NTV2DeviceCanDoMultiFormat(_model)) return false;
+    bool mode = !_wanted;
+    _card.GetMultiFormatMode(mode);
+    KX_LOG(kLogTrace, L"GetMultiFormatMode:%d", mode);
+    if (mode == _wanted) return mode;
+
+    if (_card.SetMultiFormatMode(_wanted)) mode = _wanted;
+    _card.GetMultiFormatMode(mode);
+    KX_LOG(kLogTrace, L"SetMultiFormatMode->GetMultiFormatMode:%d", mode);
+    return mode;
+}
+
+}  // namespace kx

@@ -1,0 +1,30 @@
+// The modes of a whole board that every start sets. The caller holds its device's lock.
+#pragma once
+
+#include <optional>
+
+#include <ntv2card.h>
+
+namespace kx {
+
+// Puts the board into OEM task mode, in which AJA's own services leave it alone, and puts the former mode back when it
+// goes. The card must outlive it.
+class SavedTaskMode {
+public:
+    explicit SavedTaskMode(CNTV2Card& _card);
+    SavedTaskMode(const SavedTaskMode&) = delete;
+    SavedTaskMode& operator=(const SavedTaskMode&) = delete;
+    ~SavedTaskMode();
+
+    // For a start that has succeeded in multi-format mode: other channels may come to rely on OEM mode.
+    void LeaveInOemMode() noexcept { m_former.reset(); }
+
+private:
+    CNTV2Card& m_card;
+    std::optional<NTV2EveryFrameTaskMode> m_former;
+};
+
+// Gives the mode that the board is in afterwards: false for a board that has no multi-format mode.
+bool ApplyMultiFormatMode(CNTV2Card& _card, NTV2DeviceID _model, bool _wanted);
+
+}  // namespace kx
