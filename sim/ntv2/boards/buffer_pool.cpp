@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 namespace ntv2sim {
 namespace {
@@ -18,6 +19,14 @@ std::shared_ptr<uint8_t[]> BufferPool::Take(size_t _size) {
                 Spare spare{_size, std::unique_ptr<uint8_t[]>(_bytes)};
                 if (const auto alive = pool.lock()) alive->Keep(std::move(spare));
             }};
+}
+
+void BufferPool::Reserve(size_t _size, int _count) {
+    std::vector<std::shared_ptr<uint8_t[]>> buffers(_count);
+    for (auto& buffer : buffers) {
+        buffer = Take(_size);
+        std::fill_n(buffer.get(), _size, uint8_t{0});
+    }
 }
 
 std::unique_ptr<uint8_t[]> BufferPool::TakeSpare(size_t _size) {

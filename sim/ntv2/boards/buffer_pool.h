@@ -14,6 +14,8 @@ class BufferPool : public std::enable_shared_from_this<BufferPool> {
 public:
     // The bytes are whatever the last user left.
     std::shared_ptr<uint8_t[]> Take(size_t _size);
+    // Makes sure that so many buffers are ready to be taken without delay.
+    void Reserve(size_t _size, int _count);
 
 private:
     struct Spare {

@@ -5,6 +5,9 @@ using namespace ntv2sim;
 
 namespace {
 
+// From a transfer out to the transfer in at the other end of a cable, with usual buffer levels.
+constexpr int kFramesInFlight = 8;
+
 bool NeedsChannel(Call& _call, NTV2Channel _channel) {
     return _call.Needs(Widget::FrameStore, _channel);
 }
@@ -125,9 +128,18 @@ bool CNTV2Card::AutoCirculateInitForInput(NTV2Channel _channel, UWord _frameCoun
 
 bool CNTV2Card::AutoCirculateInitForOutput(NTV2Channel _channel, UWord _frameCount, NTV2AudioSystem _audioSystem,
                                            ULWord _options, UByte _channelCount, UWord _startFrame, UWord _endFrame) {
-    Call call(*this, __func__);
-    return InitRing(call, _channel, _frameCount, _channelCount,
-                    {false, _startFrame, _endFrame, _audioSystem, _options});
+    size_t frameBytes = 0;
+    {
+        Call call(*this, __func__);
+        const RingSetup setup{false, _startFrame, _endFrame, _audioSystem, _options};
+        if (!InitRing(call, _channel, _frameCount, _channelCount, setup)) return false;
+        if (call.GetWorld().GetClock() != Clock::RealTime || !call.GetWorld().movePictures) return true;
+        frameBytes = GetVideoActiveSize(RasterOf(call.GetBoard().Format(_channel)).canonical,
+                                        call.State().channels[_channel].pixelFormat);
+    }
+    // A board's memory is there from the start. Fetching it while the first large frames play would drop some.
+    m_handle->world->pool->Reserve(frameBytes, kFramesInFlight);
+    return true;
 }
 
 bool CNTV2Card::AutoCirculateStart(NTV2Channel _channel, ULWord64 _startTime) {

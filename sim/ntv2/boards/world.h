@@ -36,6 +36,7 @@ public:
 
     int AddBoard(NTV2DeviceID _model, const std::string& _identifier);
 
+    Clock GetClock() const { return m_clock; }
     void SetClock(Clock _clock);
     void AdvanceTo(Time _time);
     // Tells the free-running clock that a channel has filled or drained its ring.
