@@ -63,7 +63,7 @@ bool CNTV2Card::Open(UWord _deviceIndex) {
     const std::shared_ptr<World> world = World::Current();
     const World::Visit visit(*world);
     if (world->calls.Admit(__func__) && _deviceIndex < world->studio.boards.size()) {
-        m_handle = std::make_unique<Handle>(world, _deviceIndex);
+        m_handle = std::make_unique<Handle>(Handle{world, _deviceIndex});
     }
     return IsOpen();
 }

@@ -19,7 +19,7 @@ struct Connector {
     int index = 0;  // from 0
     int board = 0;
 
-    auto operator<=>(const Connector&) const = default;
+    auto operator<=>(const Connector&) const = default;  // NOLINT(modernize-use-nullptr): a false alarm
 };
 
 // _number counts from 1, as on the board's bracket.
