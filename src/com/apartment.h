@@ -14,6 +14,8 @@ public:
         if (m_joined) CoUninitialize();
     }
 
+    bool IsJoined() const noexcept { return m_joined; }
+
 private:
     bool m_joined;
 };
