@@ -1,0 +1,20 @@
+#include "framework/device_object.h"
+
+#include <utility>
+
+namespace kx {
+
+MDeviceBase::MDeviceBase(std::wstring _name, std::wstring _boardName, XMLParse::XMLNodePtr _props)
+    : m_boardName(std::move(_boardName)), m_props(std::move(_props)), m_name(std::move(_name)) {}
+
+AVProps MDeviceBase::GetFormat() const noexcept {
+    const CSRWLockGuard guard(m_formatLock, LockMode::Shared);
+    return m_format;
+}
+
+void MDeviceBase::SetFormat(const AVProps& _format) noexcept {
+    const CSRWLockGuard guard(m_formatLock, LockMode::Exclusive);
+    m_format = _format;
+}
+
+}  // namespace kx

@@ -1,0 +1,132 @@
+#include <thread>
+
+#include "framework/test_capture.h"
+#include "support/open_log.h"
+#include "support/sim_runtime.h"
+#include "support/wait.h"
+
+namespace kx::test {
+namespace {
+
+// From a device's callback to a reader.
+class FrameRoad : public CaptureFixture {
+protected:
+    FrameRoad() { EXPECT_EQ(object->SourceInit(&reader), S_OK); }
+
+    Frame MakeFrame(eMVideoFormat _format) const {
+        Frame frame = runtime.MakeFrame(_format);
+        PutAudio<int32_t>(frame, {2, 48000, 32, 0}, {1, 2, 3, 4});
+        return frame;
+    }
+
+    // Empty when none is queued.
+    Frame Take() {
+        Frame frame;
+        source->SourceFrameGetEx(&reader, frame.Put(), 0, nullptr);
+        return frame;
+    }
+
+    uint32_t InputFormat() {
+        VidProps video{};
+        object->FormatVideoGet(eMFT_Input, &video, nullptr, nullptr);
+        return video.videoFormat;
+    }
+
+    SimRuntime runtime;
+    IKXSource_I* const source = object.Get();
+    LONGLONG reader = 0;
+};
+
+TEST_F(FrameRoad, FirstFrameGivesTheInputFormatAndOnlyAForcedOneReplacesIt) {
+    EXPECT_EQ(a->Deliver(MakeFrame(eMVF_PAL).Get()), S_OK);
+    EXPECT_EQ(a->Deliver(MakeFrame(eMVF_NTSC).Get()), S_OK);
+    EXPECT_EQ(InputFormat(), eMVF_PAL);
+    AudProps audio{};
+    EXPECT_EQ(object->FormatAudioGet(eMFT_Input, &audio, nullptr, nullptr), S_OK);
+    EXPECT_EQ(audio.channels, 2);
+
+    EXPECT_EQ(a->Deliver(MakeFrame(eMVF_HD720_50p).Get(), L"__force_update_frameformat_(ndi)__"), S_OK);
+    EXPECT_EQ(InputFormat(), eMVF_HD720_50p);
+    for (const int height : {576, 486, 720}) {
+        const Frame frame = Take();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(InfoOf(frame).props.video.height, height);
+    }
+    EXPECT_EQ(journal, Journal{L"A start"});
+}
+
+TEST_F(FrameRoad, FramesLoseTheirAudioWhileItIsOff) {
+    for (const int choice : {eMAS_FromVideo, eMAS_NoAudio, eMAS_FromVideo}) {
+        ASSERT_EQ(object->DeviceSet(eMDT_Audio, choice, nullptr), S_OK);
+        a->Deliver(MakeFrame(eMVF_PAL).Get());
+        const Frame frame = Take();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(AudioOf<int32_t>(frame).size(), choice == eMAS_NoAudio ? 0u : 4u);
+    }
+}
+
+TEST_F(FrameRoad, FlushEmptiesTheQueuesAndAnErrorIsOnlyLogged) {
+    const OpenLog log;
+    a->Deliver(MakeFrame(eMVF_PAL).Get());
+    EXPECT_EQ(a->Deliver(MakeFrame(eMVF_PAL).Get(), L"__FLUSH_BUFFER__"), S_OK);
+    EXPECT_EQ(a->Deliver(nullptr, L"no signal", E_FAIL), S_OK);
+    EXPECT_FALSE(Take());
+    EXPECT_TRUE(log.Contains("###Err### TestCapture: OnFrameReady() - ERROR OCCURS hr=80004005, Info:no signal\n"));
+}
+
+TEST_F(FrameRoad, LastReadersCloseClosesTheDeviceAndAGetStartsItAgain) {
+    EXPECT_EQ(source->SourceClose(std::exchange(reader, 0)), S_OK);
+    EXPECT_FALSE(Take());
+    EXPECT_EQ(journal, (Journal{L"A start", L"A close", L"A start"}));
+}
+
+// The devices' threads replace the input format with every frame, and every close waits for them. A wrong lock order
+// shows as a hang.
+TEST_F(FrameRoad, NoMixOfFormatDeviceAndFrameCallsDeadlocks) {
+    constexpr int kRounds = 100;
+    ASSERT_EQ(object->DeviceClose(), S_OK);
+    for (TestDevice* device : {a.Get(), b.Get()}) {
+        device->onThread = [device, frame = runtime.MakeFrame(eMVF_PAL)] {
+            device->Deliver(frame.Get(), MFrameCallback::kForceFormatUpdate);
+            std::this_thread::yield();
+        };
+    }
+    const std::function<HRESULT(int)> calls[] = {
+        [&](int _round) {
+            const VidProps video = Video(eMVF_NTSC + _round % 20);
+            return object->FormatVideoSet(eMFT_Input, &video);
+        },
+        [&](int _round) {
+            const AudProps audio{1 + _round % 16, 48000, 32, 0};
+            return object->FormatAudioSet(eMFT_Input, &audio);
+        },
+        [&](int _round) {
+            int index = 0;
+            object->FormatAudioGetCount(eMFT_Input, nullptr);
+            return object->FormatVideoGet(_round % 4, nullptr, &index, nullptr);
+        },
+        [&](int _round) { return object->DeviceSet(eMDT_Video, _round % 2, nullptr); },
+        [&](int _round) { return _round % 2 == 0 ? object->DeviceOpen(nullptr, nullptr) : object->DeviceClose(); },
+        [&](int) { return Set(L"line-in", L"sdi"); },
+        [&](int) {
+            LONGLONG id = 0;
+            const HRESULT result = source->SourceInit(&id);
+            return FAILED(result) ? result : source->SourceClose(id);
+        },
+    };
+
+    std::vector<std::jthread> hosts;
+    for (const auto& call : calls) {
+        hosts.emplace_back([&call] {
+            for (int round = 0; round < kRounds; ++round) EXPECT_TRUE(SUCCEEDED(call(round)));
+        });
+    }
+    hosts.clear();
+
+    ASSERT_EQ(object->DeviceOpen(nullptr, nullptr), S_OK);
+    EXPECT_TRUE(Eventually([&] { return InputFormat() == eMVF_PAL && Take(); }));
+    object.Release();
+}
+
+}  // namespace
+}  // namespace kx::test
