@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "aja/ip_document.h"
 #include "base/format.h"
 #include "base/text.h"
 #include "log/log.h"
@@ -27,6 +28,30 @@ std::vector<NTV2Channel> ChannelsOfModel(NTV2DeviceID _model, Direction _directi
     return channels;
 }
 
+// Only a document with this direction's video section configures a board.
+std::optional<Settings2110> IpSettingsOf(XMLParse::XMLNodeImpl& _root, Direction _direction) {
+    const auto value = _root.GetAttribute<std::wstring>(kIpConfigProperty);
+    if (value.empty()) return std::nullopt;
+    IpDocument document = Json2110_LoadConfig(value, _root, _direction);
+    if (document.settings.video) return std::move(document.settings);
+    if (document.outcome == IpDocument::Outcome::Read) {
+        KX_LOG(kLogError, L"aja.ip_config has no video section, so the board is not configured");
+    } else {
+        KX_LOG(kLogError, _direction == Direction::Capture ? L"j2110.is_null()" : L"JSON file is incorrect");
+    }
+    return std::nullopt;
+}
+
+std::vector<NTV2Channel> EnabledChannels(const Streams2110& _video) {
+    std::vector<NTV2Channel> channels;
+    for (const Stream2110& entry : _video) {
+        if (!entry.enable || entry.stream == NTV2_STREAM_INVALID) continue;
+        const NTV2Channel channel = GetNTV2ChannelForIndex(entry.stream - NTV2_VIDEO1_STREAM);
+        if (std::ranges::count(channels, channel) == 0) channels.push_back(channel);
+    }
+    return channels;
+}
+
 std::wstring DeviceName(const XMLParse::XMLNodeImpl& _root, const ListedChannel& _channel) {
     std::wstring plain = L"AJA " + _channel.name.boardIdentifier;
     if (_channel.boardChannels.size() > 1) plain += Format(L" Ch %d", _channel.name.channel + 1);
@@ -43,13 +68,15 @@ void ListBoard(XMLParse::XMLNodeImpl& _root, Direction _direction, ULWord _index
     NTV2DeviceInfo info;
     if (!KX_ASSERT(CNTV2DeviceScanner::GetDeviceInfo(_index, info))) return;
 
-    const std::vector<NTV2Channel> channels = ChannelsOfModel(info.deviceID, _direction);
+    const auto ipSettings = info.deviceID == DEVICE_ID_KONAIP_2110 ? IpSettingsOf(_root, _direction) : std::nullopt;
+    const auto channels = ipSettings ? EnabledChannels(*ipSettings->video) : ChannelsOfModel(info.deviceID, _direction);
     for (const NTV2Channel channel : channels) {
         ListedChannel listed{
             .name = {.boardIdentifier = Widen(info.deviceIdentifier), .boardIndex = _index, .channel = channel},
             .deviceId = info.deviceID,
             .boardChannels = channels,
-            .card = std::make_unique<CNTV2Card>()};
+            .card = std::make_unique<CNTV2Card>(),
+            .ipSettings = ipSettings};
         if (!CNTV2DeviceScanner::GetDeviceAtIndex(_index, *listed.card) || !listed.card->IsDeviceReady(false)) {
             KX_LOG(kLogTrace, L"DEVICE IS NOT READY");
             return;

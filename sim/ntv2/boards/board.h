@@ -10,6 +10,7 @@
 #include "boards/widgets.h"
 #include "ntv2sim/board_state.h"
 #include "ntv2sim/frame.h"
+#include "ntv2sim/network_state.h"
 
 namespace ntv2sim {
 
@@ -47,6 +48,7 @@ struct Board {
     int index = 0;
     std::string identifier;
     BoardState state;
+    NetworkState network;
     std::array<Channel, kMaxChannels> channels;
     TimecodeSlots outputTimecodes = NoTimecodes();
     Time watchdogKicked{};

@@ -88,8 +88,9 @@ RingFrame SignalFlow::Captured(const Board& _board, int _channel) {
     return frame;
 }
 
+// Where the packets and timecode of an input come from, once it has a picture.
 Origin SignalFlow::Locked(Connector _input) {
-    return Arriving(_input) ? m_studio.Feeding(_input) : Origin();
+    return Arriving(_input) ? m_studio.Feeding(_input, Essence::Packets) : Origin();
 }
 
 Audio SignalFlow::AudioOf(const Origin& _origin, NTV2VideoFormat _format) {
@@ -128,7 +129,7 @@ Audio SignalFlow::Heard(const Board& _board, NTV2AudioSystem _system, NTV2VideoF
     const Signal signal = input ? Arriving(*input) : std::nullopt;
     Audio audio;
     if (input && signal && RasterOf(signal->format).period == RasterOf(_format).period) {
-        audio = AudioOf(m_studio.Feeding(*input), _format);
+        audio = AudioOf(m_studio.Feeding(*input, Essence::Samples), _format);
     }
     return Fitted(std::move(audio), system, _format);
 }

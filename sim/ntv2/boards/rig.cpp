@@ -113,6 +113,11 @@ BoardState Rig::State(int _board) {
     return m_world->studio.boards.at(_board).state;
 }
 
+NetworkState Rig::Network(int _board) {
+    const World::Visit visit(*m_world);
+    return m_world->studio.boards.at(_board).network;
+}
+
 void Rig::Change(const std::function<void(BoardState&)>& _change, int _board) {
     const World::Visit visit(*m_world);
     _change(m_world->studio.boards.at(_board).state);

@@ -64,8 +64,11 @@ void InputInterrupt(SignalFlow& _flow, Board& _board, int _channel) {
 
 }  // namespace
 
-Origin Studio::Feeding(Connector _input) {
-    if (!plugs.contains(_input)) return {};
+Origin Studio::Feeding(Connector _input, Essence _essence) {
+    if (!plugs.contains(_input)) {
+        const std::optional<Connector> sender = FindSender(boards, _input, _essence);
+        return sender ? Behind(*sender) : Origin();
+    }
     const Board& board = boards[_input.board];
     const bool sdi = _input.kind == Connector::Kind::Sdi;
     if ((sdi && !board.Receives(_input.index)) || IsBypassed(*this, _input)) return {};

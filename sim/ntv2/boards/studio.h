@@ -7,6 +7,7 @@
 
 #include "boards/board.h"
 #include "boards/generator.h"
+#include "boards/network.h"
 
 namespace ntv2sim {
 
@@ -26,7 +27,8 @@ struct Studio {
     std::map<Connector, Recorder> recorders;
 
     // Follow the cables and the bypass relays, and mind which way a connector is turned.
-    Origin Feeding(Connector _input);
+    // An input of an IP board with nothing plugged into it is fed by the network, for each essence on its own.
+    Origin Feeding(Connector _input, Essence _essence = Essence::Pictures);
     Origin Behind(Connector _output);
 
     // The next moment at which a frame of any channel or generator ends.

@@ -281,6 +281,14 @@ enum NTV2HDMIV2Mode {
     NTV2_HDMI_V2_MODE_INVALID,
 };
 
+enum NTV2Stream {
+    NTV2_VIDEO1_STREAM = 0,
+    NTV2_AUDIO1_STREAM = 4,
+    NTV2_ANC1_STREAM = 8,
+    NTV2_MAX_NUM_SINGLE_STREAMS = 12,
+    NTV2_STREAM_INVALID = 13,
+};
+
 enum NTV2VPIDTransferCharacteristics {
     NTV2_VPID_TC_SDR_TV,
 };

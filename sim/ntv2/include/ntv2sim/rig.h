@@ -23,6 +23,7 @@
 #include "ntv2sim/board_state.h"
 #include "ntv2sim/frame.h"
 #include "ntv2sim/model.h"
+#include "ntv2sim/network_state.h"
 
 namespace ntv2sim {
 
@@ -79,6 +80,7 @@ public:
     std::optional<Frame> Look(Connector _output);
 
     BoardState State(int _board = 0);
+    NetworkState Network(int _board = 0);
     // Changes settings as another program or a fault would, such as `ready` and `interruptsStopped`.
     void Change(const std::function<void(BoardState&)>& _change, int _board = 0);
     NTV2VideoFormat VideoFormat(ChannelId _channel);
