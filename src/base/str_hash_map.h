@@ -23,6 +23,7 @@ public:
 
     // The positions of a key, ascending. Valid until the map is changed.
     std::span<const int> FindAll(std::wstring_view _key) const noexcept {
+        if (m_isLone) return std::span<const int>(&kFirst, GetSize() == 1 && m_entries[0].hash == Hash(_key) ? 1 : 0);
         const auto found = m_index.find(Hash(_key));
         return found == m_index.end() ? std::span<const int>() : found->second;
     }
@@ -49,6 +50,11 @@ public:
     bool InsertAt(int _position, std::wstring_view _key, Value _value) {
         if (_position < 0 || _position > GetSize() || (kUniqueKeys && FindKey(_key) >= 0)) return false;
         const uint64_t hash = Hash(_key);
+        if (m_entries.empty() && m_isLone) {
+            m_entries.push_back({std::wstring(_key), std::move(_value), hash});
+            return true;
+        }
+        StartIndex();
         std::vector<int>& positions = MakeRoomInIndex(hash);
         m_entries.insert(m_entries.begin() + _position, {std::wstring(_key), std::move(_value), hash});
         if (_position != GetSize() - 1) ShiftPositions(_position, +1);
@@ -59,7 +65,7 @@ public:
     bool ReplaceAt(int _position, std::wstring_view _key, Value _value) {
         if (!IsValidPosition(_position)) return false;
         Entry entry{std::wstring(_key), std::move(_value), Hash(_key)};
-        if (entry.hash != m_entries[_position].hash) {
+        if (!m_isLone && entry.hash != m_entries[_position].hash) {
             if (kUniqueKeys && FindKey(_key) >= 0) return false;
             Enter(MakeRoomInIndex(entry.hash), _position);
             RemoveFromIndex(_position);
@@ -70,7 +76,7 @@ public:
 
     bool RemoveAt(int _position) noexcept {
         if (!IsValidPosition(_position)) return false;
-        RemoveFromIndex(_position);
+        if (!m_isLone) RemoveFromIndex(_position);
         if (_position != GetSize() - 1) ShiftPositions(_position, -1);
         m_entries.erase(m_entries.begin() + _position);
         return true;
@@ -91,7 +97,15 @@ public:
     auto end() const noexcept { return m_entries.end(); }
 
 private:
+    static constexpr int kFirst = 0;
+
     static uint64_t Hash(std::wstring_view _key) noexcept { return StrHash64(_key, true); }
+
+    void StartIndex() {
+        if (!m_isLone) return;
+        Enter(MakeRoomInIndex(m_entries[0].hash), kFirst);
+        m_isLone = false;
+    }
 
     // After this, entering one position cannot fail.
     std::vector<int>& MakeRoomInIndex(uint64_t _hash) {
@@ -119,6 +133,8 @@ private:
 
     std::vector<Entry> m_entries;
     std::unordered_map<uint64_t, std::vector<int>> m_index;
+    // The index is not used until a second entry comes. Most maps of a tree only ever hold their element's text.
+    bool m_isLone = true;
 };
 
 template <class Value>

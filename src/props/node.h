@@ -261,8 +261,8 @@ private:
     std::atomic<ULONG> m_references = 0;
     const bool m_isText;
 
-    // No other lock is ever taken under this one.
-    mutable CriticalSection m_lock;
+    // Not recursive. No other lock is ever taken under this one.
+    mutable CSRWLock m_lock;
     std::wstring m_nameOrText;
     CAttributesMap m_attributes;
     // Holds no reference. A parent clears it before letting go of the child, and never adopts a node that others can

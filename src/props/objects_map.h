@@ -37,7 +37,7 @@ public:
     }
 
 private:
-    mutable CriticalSection m_lock;
+    mutable CSRWLock m_lock;
     CStrHashMap<std::any> m_objects;
 };
 
