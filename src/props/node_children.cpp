@@ -73,7 +73,7 @@ std::vector<XMLNodePtr> XMLNodeImpl::CollectNodes(std::wstring_view _name) const
 // Only for a new node, which nobody else can reach.
 void XMLNodeImpl::AppendChild(const XMLNodePtr& _child) {
     const std::lock_guard lock(m_childrenLock);
-    m_children.Add(_child->GetName(), _child);
+    m_children.Add(_child->m_isText ? std::wstring_view() : _child->m_nameOrText, _child);
     _child->SetParent(this);
 }
 

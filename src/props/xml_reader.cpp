@@ -1,3 +1,4 @@
+#include "base/text.h"
 #include "props/blanks.h"
 #include "props/node.h"
 #include "props/xml_scanner.h"
@@ -11,9 +12,14 @@ Tag FindFirstElement(std::wstring_view& _text) {
     return tag;
 }
 
+std::wstring NodeNameOf(const Tag& _tag) {
+    return _tag.kind == TagKind::Section ? std::wstring(_tag.name) : ToLower(_tag.name);
+}
+
 // Line breaks and indentation around a run are layout; its spaces are text.
 void AppendRun(XMLNodeImpl& _node, std::wstring_view _run) {
-    _node.AppendText(DecodeText(SkipBlanksBack(SkipBlanks(_run, IsLayout), IsLayout)));
+    const std::wstring_view text = SkipBlanksBack(SkipBlanks(_run, IsLayout), IsLayout);
+    if (!text.empty()) _node.AppendText(DecodeText(text));
 }
 
 }  // namespace
@@ -36,7 +42,7 @@ HRESULT XMLNodeImpl::LoadXML(std::wstring_view _text, LoadMode _mode) {
     if (first.kind == TagKind::Opening && !draft->ReadContent(_text, first.name, LevelsLeft())) return E_INVALIDARG;
 
     TakeContentOf(*draft);
-    if (_mode == LoadMode::Element || (_mode == LoadMode::ElementKeepName && !HasName())) SetName(first.name);
+    if (_mode == LoadMode::Element || (_mode == LoadMode::ElementKeepName && !HasName())) SetName(NodeNameOf(first));
     return S_OK;
 }
 
@@ -44,24 +50,24 @@ HRESULT XMLNodeImpl::LoadXML(std::wstring_view _text, LoadMode _mode) {
 bool XMLNodeImpl::ReadContent(std::wstring_view _text, std::wstring_view _closingName, size_t _levelsLeft) {
     struct OpenElement {
         XMLNodePtr node;
-        std::wstring name;
+        std::wstring_view name;
     };
-    std::vector<OpenElement> open{{XMLNodePtr(this), std::wstring(_closingName)}};
+    std::vector<OpenElement> open{{XMLNodePtr(this), _closingName}};
 
     while (!open.empty() && !_text.empty()) {
         XMLNodeImpl& node = *open.back().node;
-        Tag tag = FindTag(_text);
+        const Tag tag = FindTag(_text);
         if (tag.kind != TagKind::Nameless) AppendRun(node, tag.textBefore);
         if (tag.kind == TagKind::Section) {
             node.AppendText(DecodeText(tag.content));
-        } else if (tag.kind == TagKind::Closing && tag.name == open.back().name) {
+        } else if (tag.kind == TagKind::Closing && EqualsNoCase(tag.name, open.back().name)) {
             open.pop_back();
         } else if (tag.kind == TagKind::Opening || tag.kind == TagKind::Empty) {
             if (open.size() > _levelsLeft) return false;
-            const XMLNodePtr child = CreateNode(tag.name);
-            child->SetAttributesFromText(tag.content);
+            const XMLNodePtr child = CreateNode(NodeNameOf(tag));
+            if (!tag.content.empty()) child->SetAttributesFromText(tag.content);
             node.AppendChild(child);
-            if (tag.kind == TagKind::Opening) open.push_back({child, std::move(tag.name)});
+            if (tag.kind == TagKind::Opening) open.push_back({child, tag.name});
         }
     }
     return true;

@@ -39,10 +39,10 @@ std::wstring_view ReadSection(std::wstring_view _text, std::wstring_view _word, 
 }
 
 void ReadElement(std::wstring_view _name, bool _closing, std::wstring_view _attributes, Tag& _tag) {
-    _tag.name = ToLower(_name);
+    _tag.name = _name;
     if (_name.empty()) {
         _tag.kind = TagKind::Nameless;
-    } else if (_tag.name == L"br" || _tag.name == L"tab") {
+    } else if (EqualsNoCase(_name, L"br") || EqualsNoCase(_name, L"tab")) {
         _tag.kind = TagKind::Empty;
     } else if (_closing) {
         _tag.kind = TagKind::Closing;

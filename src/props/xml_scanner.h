@@ -20,7 +20,7 @@ enum class TagKind {
 struct Tag {
     TagKind kind = TagKind::End;
     std::wstring_view textBefore;
-    std::wstring name;          // lower case, except for a section's marker
+    std::wstring_view name;     // in the text's own case; for a section, its marker
     std::wstring_view content;  // the attribute list, or a section's text
 };
 
