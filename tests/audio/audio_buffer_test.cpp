@@ -171,7 +171,9 @@ TEST(AudioBuffer, SteadyPlayoutAllocatesNothing) {
         {{2, 44100, 16, 0}, {16, 48000, 32, 0}},
         {{2, 44100, kFloatSamples, 0}, kStereo16},
     };
-    for (const auto& [in, out] : streams) {
+    for (const auto& stream : streams) {
+        const AudProps& in = stream.first;
+        const AudProps& out = stream.second;
         MAudioBuffer2 queue;
         queue.PutAudio(out, nullptr, static_cast<size_t>(AudProps_SamplesToBytes(out, 100)), false);
         const std::vector<uint8_t> frame(static_cast<size_t>(AudProps_SamplesToBytes(in, in.sampleRate / 25)), 1);

@@ -91,6 +91,7 @@ TEST(Resampler, SixteenBitOutputIsTheFloatOutputRoundedAndSaturated) {
     const std::vector<float> exact = Resampled(floats, 44100, 48000, 700);
     ASSERT_GT(std::ranges::max(exact), 1);
     std::vector<int16_t> expected;
+    expected.reserve(exact.size());
     for (const float sample : exact)
         expected.push_back(static_cast<int16_t>(std::clamp(std::nearbyint(sample * 32768), -32768.0F, 32767.0F)));
 

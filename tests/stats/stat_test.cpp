@@ -24,7 +24,7 @@ class Stat : public testing::Test {
 protected:
     // 40 ms that follow on the frame before.
     Frame Next(const Shorts& _audio = Shorts(1920, 1), VidProps _video = {eMVF_PAL}) {
-        const Frame frame = m_runtime.MakeFrame(_video);
+        Frame frame = m_runtime.MakeFrame(_video);
         if (!_audio.empty()) test::PutAudio(frame, kMono, _audio);
         test::SetTime(frame, {m_start, m_start + kDuration, kNoTimecode});
         m_start += kDuration;

@@ -16,7 +16,7 @@ protected:
         const std::vector<float> second = test::Sine(3000, _rate, _rate / 25);
         std::vector<float> interleaved;
         for (size_t i = 0; i < first.size(); ++i) interleaved.insert(interleaved.end(), {first[i], second[i]});
-        const test::Frame frame = m_runtime.MakeFrame();
+        test::Frame frame = m_runtime.MakeFrame();
         test::PutAudio(frame, {2, _rate, kFloatSamples}, interleaved);
         return frame;
     }
