@@ -1,7 +1,6 @@
 #include "aja/board_modes.h"
 
-#include "com/error.h"
-#include "log/log.h"
+#include "aja/board_call.h"
 
 #include <ntv2devicefeatures.h>
 
@@ -10,11 +9,22 @@ namespace kx {
 SavedTaskMode::SavedTaskMode(CNTV2Card& _card) : m_card(_card) {
     NTV2EveryFrameTaskMode former = NTV2_OEM_TASKS;
     if (m_card.GetEveryFrameServices(former) && former != NTV2_OEM_TASKS) m_former = former;
-    m_card.SetEveryFrameServices(NTV2_OEM_TASKS);
+    KX_BOARD_TRY(m_card.SetEveryFrameServices(NTV2_OEM_TASKS));
 }
 
 SavedTaskMode::~SavedTaskMode() {
-    if (m_former) ComBoundary([this] { m_card.SetEveryFrameServices(*m_former); });
+    if (m_former) ComBoundary([this] { KX_BOARD_TRY(m_card.SetEveryFrameServices(*m_former)); });
+}
+
+StreamOwnership::StreamOwnership(CNTV2Card& _card, ULWord _application)
+    : m_card(_card),
+      m_application(_application),
+      m_held(_card.AcquireStreamForApplication(_application, static_cast<int32_t>(GetCurrentProcessId()))) {}
+
+StreamOwnership::~StreamOwnership() {
+    if (!m_held) return;
+    const auto process = static_cast<int32_t>(GetCurrentProcessId());
+    ComBoundary([&] { KX_BOARD_TRY(m_card.ReleaseStreamForApplication(m_application, process)); });
 }
 
 bool ApplyMultiFormatMode(CNTV2Card& _card, NTV2DeviceID _model, bool _wanted) {

@@ -24,6 +24,23 @@ private:
     std::optional<NTV2EveryFrameTaskMode> m_former;
 };
 
+// The stream of a board, taken under an application's code and given back when this goes. The card must outlive it.
+class StreamOwnership {
+public:
+    StreamOwnership(CNTV2Card& _card, ULWord _application);
+    StreamOwnership(const StreamOwnership&) = delete;
+    StreamOwnership& operator=(const StreamOwnership&) = delete;
+    ~StreamOwnership();
+
+    // False when another application, or another channel of this one, has the stream.
+    bool IsHeld() const noexcept { return m_held; }
+
+private:
+    CNTV2Card& m_card;
+    ULWord m_application;
+    bool m_held;
+};
+
 // Gives the mode that the board is in afterwards: false for a board that has no multi-format mode.
 bool ApplyMultiFormatMode(CNTV2Card& _card, NTV2DeviceID _model, bool _wanted);
 

@@ -23,4 +23,10 @@ private:
     CSmartHandle m_mutex;
 };
 
+// Capture and playout share a board's memory, so a device holds the mutexes of both, always in this order.
+class RingSetupLock {
+    SetupLock m_capture{kCaptureSetupMutex};
+    SetupLock m_playout{kPlayoutSetupMutex};
+};
+
 }  // namespace kx

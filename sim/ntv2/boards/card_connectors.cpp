@@ -218,3 +218,9 @@ bool CNTV2Card::SetHDMIOutAudioChannels(NTV2HDMIAudioChannels _channels) {
     Call call(*this, __func__);
     return call.Needs(Widget::HdmiOut, 0) && Assign(call.State().hdmi.audioChannels, _channels);
 }
+
+bool CNTV2Card::SetHDMIOutAudioSource8Channel(NTV2AudioChannelOctet /*_channels*/, NTV2AudioSystem _system) {
+    Call call(*this, __func__);
+    return call.Needs(Widget::HdmiOut, 0) && NeedsAudio(call, _system) &&
+           Assign(call.State().hdmi.audioSystem, _system);
+}

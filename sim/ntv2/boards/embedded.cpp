@@ -102,9 +102,10 @@ Audio SignalFlow::AudioOf(const Origin& _origin, NTV2VideoFormat _format) {
         const SdiState& sdi = board.state.sdi[output->index];
         return sdi.embedAudio ? Played(board, sdi.audioSystem, _format) : Audio();
     }
-    const bool eight =
-        output->kind == Connector::Kind::Hdmi && board.state.hdmi.audioChannels == NTV2_HDMIAudio8Channels;
-    return WithChannels(Played(board, NTV2_AUDIOSYSTEM_1, _format), eight ? 8 : 2);
+    if (output->kind == Connector::Kind::Analog) return WithChannels(Played(board, NTV2_AUDIOSYSTEM_1, _format), 2);
+    const HdmiOutputState& hdmi = board.state.hdmi;
+    return WithChannels(Played(board, hdmi.audioSystem, _format),
+                        hdmi.audioChannels == NTV2_HDMIAudio8Channels ? 8 : 2);
 }
 
 Audio SignalFlow::Played(const Board& _board, NTV2AudioSystem _system, NTV2VideoFormat _format) {

@@ -129,6 +129,7 @@ public:
     bool SetSDIOutputDS2AudioSystem(NTV2Channel _output, NTV2AudioSystem _system);
     bool SetSDIOutputAudioEnabled(NTV2Channel _output, const bool& _enable);
     bool SetHDMIOutAudioChannels(NTV2HDMIAudioChannels _channels);
+    bool SetHDMIOutAudioSource8Channel(NTV2AudioChannelOctet _channels, NTV2AudioSystem _system = NTV2_AUDIOSYSTEM_1);
 
     // Vertical interrupts, one per frame. A wait gives up after 68 ms, and always does without a subscription.
     bool EnableInputInterrupt(NTV2Channel _channel = NTV2_CHANNEL1);

@@ -255,6 +255,10 @@ enum NTV2RelayState {
     NTV2_RELAY_STATE_INVALID,
 };
 
+enum NTV2AudioChannelOctet {
+    NTV2_AudioChannel1_8,
+};
+
 enum NTV2HDMIAudioChannels {
     NTV2_HDMIAudio2Channels,
     NTV2_HDMIAudio8Channels,

@@ -54,6 +54,7 @@ struct HdmiOutputState {
     NTV2HDMIV2Mode mode = NTV2_HDMI_V2_HDSD_BIDIRECTIONAL;
     bool interleave = false;
     NTV2HDMIAudioChannels audioChannels = NTV2_HDMIAudio2Channels;
+    NTV2AudioSystem audioSystem = NTV2_AUDIOSYSTEM_1;
 
     bool operator==(const HdmiOutputState&) const = default;
 };
