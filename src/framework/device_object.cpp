@@ -4,8 +4,8 @@
 
 namespace kx {
 
-MDeviceBase::MDeviceBase(std::wstring _name, std::wstring _boardName, XMLParse::XMLNodePtr _props)
-    : m_boardName(std::move(_boardName)), m_props(std::move(_props)), m_name(std::move(_name)) {}
+MDeviceBase::MDeviceBase(std::wstring _name, XMLParse::XMLNodePtr _props)
+    : m_props(std::move(_props)), m_name(std::move(_name)) {}
 
 AVProps MDeviceBase::GetFormat() const noexcept {
     const CSRWLockGuard guard(m_formatLock, LockMode::Shared);

@@ -36,14 +36,13 @@ public:
     virtual bool CheckAudProps(const AudProps& /*_audio*/) { return true; }
 
 protected:
-    MDeviceBase(std::wstring _name, std::wstring _boardName, XMLParse::XMLNodePtr _props);
+    MDeviceBase(std::wstring _name, XMLParse::XMLNodePtr _props);
 
     void SetFormat(const AVProps& _format) noexcept;
 
     // For the device class to hold through an open, start, stop or close. A stop waits for the device's thread under
     // it, so that thread must not take it.
     CriticalSection m_deviceLock;
-    const std::wstring m_boardName;
     const XMLParse::XMLNodePtr m_props;  // the root of the COM object's tree
     std::atomic<eMState> m_state = eMS_Closed;
 
@@ -105,7 +104,7 @@ public:
 
     virtual HRESULT Render_Open(const XMLParse::XMLNodePtr& _props) = 0;
     virtual HRESULT Render_Start(const AVProps& _format) = 0;
-    virtual HRESULT Render_Frame(IKXFrame* _frame, const XMLParse::XMLNodePtr& _props) = 0;
+    virtual HRESULT Render_Frame(IKXFrame* _frame) = 0;
     virtual HRESULT Render_Stop() = 0;
     virtual HRESULT Render_Close() = 0;
 

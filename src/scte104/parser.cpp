@@ -15,10 +15,6 @@ using XMLParse::XMLNodePtr;
 
 constexpr HRESULT kUnsupportedType = HRESULT_FROM_WIN32(ERROR_UNSUPPORTED_TYPE);
 
-bool HasScte104Identifiers(XMLNodeImpl& _packet) {
-    return _packet.GetAttribute<unsigned int>(L"DID") == kDid && _packet.GetAttribute<unsigned int>(L"SDID") == kSdid;
-}
-
 // A part of a longer message can hold control words without their opID, and a mislabelled packet can hold both.
 void HideControlWords(XMLNodeImpl& _packet) {
     const std::wstring payload = _packet.GetText();
@@ -84,6 +80,10 @@ HRESULT MultiOpMessage2XML(KXBitstream& _stream, XMLNodeImpl& _message) {
 }
 
 }  // namespace
+
+bool HasScte104Identifiers(XMLNodeImpl& _packet) {
+    return _packet.GetAttribute<unsigned int>(L"DID") == kDid && _packet.GetAttribute<unsigned int>(L"SDID") == kSdid;
+}
 
 HRESULT SCTE104Parser::ParseData(const XMLNodePtr& _packet, const XMLNodePtr& _message) {
     KX_ASSERT_TEXT(_packet, "pVANC");

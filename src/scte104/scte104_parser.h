@@ -15,6 +15,8 @@ namespace kx {
 // The frame's text item that holds a message.
 constexpr const wchar_t* kItemScte104 = L"SCTE-104";
 
+bool HasScte104Identifiers(XMLParse::XMLNodeImpl& _packet);
+
 class SCTE104Parser {
 public:
     // Names the message node and gives it the message's elements. After a failure it is of no use.

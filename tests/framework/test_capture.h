@@ -18,7 +18,7 @@ using Journal = std::vector<std::wstring>;
 
 class TestDevice final : public MCaptureBase {
 public:
-    TestDevice(const std::wstring& _name, Journal& _journal) : MCaptureBase(_name, L"", nullptr), m_journal(_journal) {}
+    TestDevice(const std::wstring& _name, Journal& _journal) : MCaptureBase(_name, nullptr), m_journal(_journal) {}
 
     bool IsBusy() override { return busy; }
     bool CheckVidProps(const VidProps& _video) override { return !takesVideo || takesVideo(_video); }
