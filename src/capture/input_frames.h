@@ -1,0 +1,55 @@
+// Moves the frames of one set-up out of the board's ring into frames of the runtime. For the channel's capture thread.
+#pragma once
+
+#include <kestrix/frame.h>
+
+#include <vector>
+
+#include "capture/frame_times.h"
+#include "capture/input_plan.h"
+#include "com/ptr.h"
+#include "props/node.h"
+
+namespace kx {
+
+class InputFrames {
+public:
+    // `_afterGap` says that frames came before these, so that the first is a break.
+    InputFrames(const BoardChannel& _board, const InputPlan& _plan, const AudProps& _audio, XMLParse::XMLNodePtr _props,
+                bool _afterGap);
+
+    const AVProps& Format() const noexcept { return m_format; }
+
+    // The oldest frame in the ring. Nothing when it could not be had: then it either stays in the ring, or the next
+    // frame is marked as a break.
+    CComPtr<IKXFrame> Next(bool _withAudio);
+
+private:
+    CComPtr<IKXFrame> CreateFrame(const AVProps& _format) const;
+    bool Transfer(BYTE* _picture, bool _withAudio);
+    void Describe(IKXFrame& _frame, const AVProps& _format, bool _isBreak);
+    std::optional<CRP188> ReadTimecode() const;
+    void AttachAncillary(IKXFrame& _frame) const;
+
+    const BoardChannel& m_board;
+    const XMLParse::XMLNodePtr m_props;
+    const NTV2InputSource m_source;
+    const NTV2FrameBufferFormat m_pixelFormat;
+    const TimecodeFormat m_timecodeFormat;
+    const AVProps m_format;
+    const ULWord m_pictureBytes;
+    const bool m_readsAncillary;
+
+    AUTOCIRCULATE_TRANSFER m_transfer;
+    std::vector<ULWord> m_audio;
+    std::vector<ULWord> m_ancField1;
+    std::vector<ULWord> m_ancField2;
+
+    FrameTimes m_times;
+    int64_t m_frameCount = 0;
+    int64_t m_audioSamples = 0;
+    ULWord m_lastDropped = 0;
+    bool m_lostAFrame;
+};
+
+}  // namespace kx

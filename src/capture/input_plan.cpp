@@ -1,0 +1,190 @@
+#include "capture/input_plan.h"
+
+#include <algorithm>
+
+#include "aja/format_maps.h"
+#include "log/log.h"
+#include "media/aud_props.h"
+#include "media/video_props.h"
+
+#include <ntv2devicefeatures.h>
+#include <ntv2formatdescriptor.h>
+#include <ntv2signalrouter.h>
+#include <ntv2utils.h>
+
+namespace kx {
+namespace {
+
+using Layout = InputPlan::Layout;
+
+constexpr NTV2WidgetID kDualLinkInputs[] = {
+    NTV2_WgtDualLinkV2In1, NTV2_WgtDualLinkV2In2, NTV2_WgtDualLinkV2In3, NTV2_WgtDualLinkV2In4,
+    NTV2_WgtDualLinkV2In5, NTV2_WgtDualLinkV2In6, NTV2_WgtDualLinkV2In7, NTV2_WgtDualLinkV2In8,
+};
+
+// The four converters for the quarters of a 4K HDMI signal.
+std::vector<NTV2Channel> ConvertersOfPair(NTV2Channel _channel) {
+    return ChannelsFrom(_channel == NTV2_CHANNEL1 ? NTV2_CHANNEL1 : NTV2_CHANNEL5, kQuadrants);
+}
+
+bool HasConverters(const BoardChannel& _board, Layout _layout) {
+    return _board.HasConverter(_layout == Layout::HdmiPair ? ConvertersOfPair(_board.Channel()).back()
+                                                           : _board.Channel());
+}
+
+// Quadrants are RGB on their links already; all else can be converted.
+bool HasRgbRoute(const BoardChannel& _board, const InputPlan& _plan) {
+    if (!NTV2DeviceCanDoFrameBufferFormat(_board.model, NTV2_FBF_ARGB)) return false;
+    if (_plan.layout != Layout::Quadrants) return _plan.signal.rgb || HasConverters(_board, _plan.layout);
+    return NTV2_IS_4K_VIDEO_FORMAT(_plan.format) &&
+           NTV2DeviceCanDoWidget(_board.model, kDualLinkInputs[_plan.stores.back()]);
+}
+
+bool Converts(const InputPlan& _plan) {
+    return _plan.layout != Layout::Quadrants && _plan.signal.rgb != IsRGBFormat(_plan.pixelFormat);
+}
+
+// Feeds `_from` into a converter and gives the converter's output.
+NTV2OutputCrosspointID Through(NTV2Channel _converter, NTV2OutputCrosspointID _from, InputPlan& _plan) {
+    _plan.routes.push_back({GetCSCInputXptFromChannel(_converter), _from});
+    return GetCSCOutputXptFromChannel(_converter, false, IsRGBFormat(_plan.pixelFormat));
+}
+
+void RouteSingle(InputPlan& _plan) {
+    const NTV2Channel store = _plan.stores.front();
+    NTV2OutputCrosspointID from = GetInputSourceOutputXpt(_plan.signal.source, false, _plan.signal.rgb);
+    if (Converts(_plan)) from = Through(store, from, _plan);
+    _plan.routes.push_back({GetFrameStoreInputXptFromChannel(store), from});
+}
+
+void RouteQuadrants(InputPlan& _plan) {
+    for (const NTV2Channel store : _plan.stores) {
+        NTV2OutputCrosspointID from = GetSDIInputOutputXptFromChannel(store);
+        if (IsRGBFormat(_plan.pixelFormat)) {
+            _plan.routes.push_back({GetDLInInputXptFromChannel(store), from});
+            _plan.routes.push_back(
+                {GetDLInInputXptFromChannel(store, true), GetSDIInputOutputXptFromChannel(store, true)});
+            from = GetDLInOutputXptFromChannel(store);
+        }
+        _plan.routes.push_back({GetFrameStoreInputXptFromChannel(store), from});
+    }
+}
+
+// Each frame store has a multiplexer of its own number, and takes two of the four quarters through it.
+void RouteHdmiPair(InputPlan& _plan) {
+    const std::vector<NTV2Channel> converters = ConvertersOfPair(_plan.stores.front());
+    std::vector<Route> toMultiplexers;
+    std::vector<Route> toStores;
+    for (UWord quarter = 0; quarter < kQuadrants; ++quarter) {
+        const NTV2Channel store = _plan.stores[quarter / 2];
+        const bool second = quarter % 2 != 0;
+        NTV2OutputCrosspointID from = GetInputSourceOutputXpt(_plan.signal.source, false, _plan.signal.rgb, quarter);
+        if (Converts(_plan)) from = Through(converters[quarter], from, _plan);
+        toMultiplexers.push_back({GetTSIMuxInputXptFromChannel(store, second), from});
+        toStores.push_back({GetFrameStoreInputXptFromChannel(store, second),
+                            GetTSIMuxOutputXptFromChannel(store, second, IsRGBFormat(_plan.pixelFormat))});
+    }
+    _plan.routes.insert(_plan.routes.end(), toMultiplexers.begin(), toMultiplexers.end());
+    _plan.routes.insert(_plan.routes.end(), toStores.begin(), toStores.end());
+}
+
+// A board format that the format table lacks is described by its raster.
+VidProps DescribeFrames(NTV2VideoFormat _format, NTV2FrameBufferFormat _pixelFormat) {
+    VidProps video{.videoFormat = NTV2Format2VideoFormat(_format),
+                   .fourCC = Pixel2FCC(_pixelFormat, NTV2_IS_SD_VIDEO_FORMAT(_format))};
+    if (video.videoFormat == eMVF_Custom) {
+        const NTV2FormatDescriptor raster(_format, _pixelFormat);
+        video.width = static_cast<int>(raster.GetRasterWidth());
+        video.height = static_cast<int>(raster.GetVisibleRasterHeight());
+        video.eInterlace = eMI_Progressive;
+        video.rate = GetFramesPerSecond(GetNTV2FrameRateFromVideoFormat(_format));
+    }
+    VidProps_Normalize(video);
+    if (Img_IsRGB(video.fourCC)) video.height = -std::abs(video.height);
+    return video;
+}
+
+void ChooseLayout(const BoardChannel& _board, const InputRequest& _request, InputPlan& _plan) {
+    NTV2VideoFormat fourfold = _plan.format;
+    int stores = 1;
+    if (_request.quadrants && NTV2_INPUT_SOURCE_IS_SDI(_plan.signal.source) && NTV2Format2Square(fourfold) &&
+        NTV2DeviceCanDoVideoFormat(_board.model, fourfold)) {
+        _plan.layout = Layout::Quadrants;
+        _plan.format = fourfold;
+        stores = kQuadrants;
+    } else if (NTV2_INPUT_SOURCE_IS_HDMI(_plan.signal.source) && NTV2_IS_4K_VIDEO_FORMAT(_plan.format)) {
+        if (NTV2DeviceCanDo12gRouting(_board.model)) {
+            _plan.format = VideoFormat2NTV2(NTV2Format2VideoFormat(_plan.format), _board.model);
+        } else {
+            _plan.layout = Layout::HdmiPair;
+            stores = 2;
+        }
+    }
+    _plan.stores = ChannelsFrom(_board.Channel(), stores);
+}
+
+// Null when there is none.
+const wchar_t* FindObstacle(const BoardChannel& _board, const InputPlan& _plan) {
+    if (!NTV2DeviceCanDoVideoFormat(_board.model, _plan.format) || !VidProps_IsSet(_plan.video)) {
+        return L"the board cannot store this format";
+    }
+    const bool leadsPair = _board.Channel() % 2 == 0 && _board.HasChannels(2) && NTV2DeviceCanDo425Mux(_board.model);
+    if (_plan.layout == Layout::HdmiPair && !leadsPair) return L"4K on HDMI needs the first channel of a pair";
+    return Converts(_plan) && !HasConverters(_board, _plan.layout) ? L"there is no converter for an RGB signal"
+                                                                   : nullptr;
+}
+
+}  // namespace
+
+InputRequest MakeInputRequest(const BoardChannel& _board, const AVProps& _wanted, NTV2InputSource _source) {
+    InputRequest request{.format = VideoFormat2NTV2(_wanted.video.videoFormat, _board.model),
+                         .rgb = _wanted.video.fourCC == kFourCC_ARGB32};
+    // With 12G routing a 4K format is one image, so only 8K comes in quadrants.
+    request.quadrants = NTV2_IS_SQUARE_DIVISION_FORMAT(request.format) && _board.Channel() % kQuadrants == 0 &&
+                        NTV2_INPUT_SOURCE_IS_SDI(_source);
+    KX_LOG(kLogTrace, L"videoFormat=%d, m_bSquareFormat=%d, NTV2DeviceCanDo12gRouting=%d", request.format,
+           request.quadrants, NTV2DeviceCanDo12gRouting(_board.model));
+    if (AudProps_IsValid(_wanted.audio)) {
+        request.audioChannels = _wanted.audio.channels;
+        if (_wanted.audio.sampleRate == SamplesPerSecond(NTV2_AUDIO_96K)) request.audioRate = NTV2_AUDIO_96K;
+    }
+    return request;
+}
+
+InputSignal ReadInputSignal(const BoardChannel& _board, NTV2InputSource _source) {
+    InputSignal signal{_source, _board.card.GetInputVideoFormat(_source, false)};
+    if (NTV2_INPUT_SOURCE_IS_HDMI(_source) && signal.format != NTV2_FORMAT_UNKNOWN) {
+        NTV2LHIHDMIColorSpace colours = NTV2_LHIHDMIColorSpaceYCbCr;
+        _board.card.GetHDMIInputColor(colours, NTV2InputSourceToChannel(_source));
+        signal.rgb = colours == NTV2_LHIHDMIColorSpaceRGB;
+    }
+    return signal;
+}
+
+std::optional<InputPlan> MakeInputPlan(const BoardChannel& _board, const InputRequest& _request,
+                                       const InputSignal& _signal) {
+    InputPlan plan{.signal = _signal, .format = _signal.format};
+    ChooseLayout(_board, _request, plan);
+    if (_request.rgb && HasRgbRoute(_board, plan)) plan.pixelFormat = NTV2_FBF_ARGB;
+    plan.video = DescribeFrames(plan.format, plan.pixelFormat);
+    if (const wchar_t* obstacle = FindObstacle(_board, plan)) {
+        KX_LOG(kLogError, L"(%ws, Ch:%d, Input:%d, Format:%d) - %ws", _board.name.deviceName.c_str(), _board.Channel(),
+               _signal.source, _signal.format, obstacle);
+        return std::nullopt;
+    }
+
+    switch (plan.layout) {
+    case Layout::Single: RouteSingle(plan); break;
+    case Layout::Quadrants: RouteQuadrants(plan); break;
+    case Layout::HdmiPair: RouteHdmiPair(plan); break;
+    }
+    if (plan.layout == Layout::HdmiPair && Converts(plan)) {
+        for (const NTV2Channel converter : ConvertersOfPair(_board.Channel())) {
+            const bool isAChannels = converter < NTV2DeviceGetNumFrameStores(_board.model);
+            if (isAChannels && std::ranges::count(plan.stores, converter) == 0) plan.lenders.push_back(converter);
+        }
+    }
+    return plan;
+}
+
+}  // namespace kx

@@ -1,0 +1,25 @@
+// Puts a board into the state that a plan describes. For the channel's capture thread, which holds the plan's channels.
+// Each step throws when the board refuses what the picture or the sound depends on.
+#pragma once
+
+#include "base/thread.h"
+#include "capture/input_plan.h"
+
+namespace kx {
+
+// False when the thread was asked to stop during one of the pauses.
+[[nodiscard]] bool SetupVideo(const BoardChannel& _board, const InputPlan& _plan, bool _multiformat,
+                              const CSimpleThreadBase& _thread);
+
+// Gives the audio system that it has set up.
+NTV2AudioSystem SetupAudio(const BoardChannel& _board, const InputPlan& _plan, const InputRequest& _request);
+
+void RouteInputSignal(const BoardChannel& _board, const InputPlan& _plan);
+
+// Before there is a plan: turns the channel's SDI connectors, `_count` of them, into inputs.
+void TurnToReceive(const BoardChannel& _board, int _count);
+
+// Undoes the set-up of one frame store. It does not throw.
+void StopFrameStore(CNTV2Card& _card, NTV2Channel _store, bool _disconnect) noexcept;
+
+}  // namespace kx

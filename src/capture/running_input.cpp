@@ -1,0 +1,252 @@
+#include "capture/running_input.h"
+
+#include <algorithm>
+
+#include "aja/board_call.h"
+#include "aja/object_settings.h"
+#include "capture/capture_settings.h"
+#include "capture/input_choice.h"
+#include "capture/input_ring.h"
+#include "capture/input_setup.h"
+#include "com/apartment.h"
+
+#include <ntv2devicefeatures.h>
+
+namespace kx {
+namespace {
+
+constexpr DWORD kDetectionPeriodMs = 100;
+constexpr DWORD kAfterFailedWaitMs = 2;
+constexpr HRESULT kNoInput = MakeResult(0x80040207);
+constexpr HRESULT kBoardHasOtherFormat = -10;
+
+bool Contains(const std::vector<NTV2Channel>& _channels, NTV2Channel _channel) noexcept {
+    return std::ranges::find(_channels, _channel) != _channels.end();
+}
+
+}  // namespace
+
+RunningInput::RunningInput(const BoardChannel& _board, InputOwner _owner, const AVProps& _wanted,
+                           const IpConfig& _ipConfig)
+    : m_board(_board),
+      m_owner(std::move(_owner)),
+      m_firstSource(SelectInput(*m_owner.props, _board.model, _board.Channel())),
+      m_source(m_firstSource),
+      m_request(MakeInputRequest(_board, _wanted, m_firstSource)),
+      m_group(ChannelsFrom(_board.Channel(), m_request.quadrants ? kQuadrants : 1)),
+      m_locks(_board.name),
+      m_stores(m_group) {
+    TakeBoard();
+    _ipConfig.SetupBoard2110(m_board.card, m_board.Channel(), m_request.format, m_request.audioChannels);
+    KX_LOG(kLogTrace, L"%ws, Ch:%d, Input:%d, Format:%d", Name(), m_board.Channel(), m_firstSource, m_request.format);
+    ThrowIfFailed(m_thread.Start([this] { RunThread(); }));
+    if (m_multiformat) m_taskMode->LeaveInOemMode();
+}
+
+// Whatever can refuse the start comes before the first change to the board.
+void RunningInput::TakeBoard() {
+    const int count = static_cast<int>(m_group.size());
+    if (!m_board.HasChannels(count)) Throw(kFormatNotUsable);
+    for (const NTV2Channel channel : m_group) {
+        if (m_locks.Take(channel)) continue;
+        KX_LOG(kLogError, L"(4K) (%ws, Ch:%d) - DEVICE(CHANNAL) IS BUSY", Name(), channel);
+        Throw(kChannelBusy);
+    }
+    const bool multiformat =
+        m_owner.props->GetAttribute<bool>(kMultiFormatProperty, true) && NTV2DeviceCanDoMultiFormat(m_board.model);
+    if (!multiformat && m_request.format != NTV2_FORMAT_UNKNOWN &&
+        AJALocker::IsFormatLocked(m_board.name.boardIdentifier, m_request.format, false) == FormatLock::OtherKey) {
+        Throw(kBoardHasOtherFormat);
+    }
+    m_multiformat = ApplyMultiFormatMode(m_board.card, m_board.model, multiformat);
+    m_taskMode.emplace(m_board.card);
+    TurnToReceive(m_board, count);
+}
+
+RunningInput::~RunningInput() {
+    m_thread.Stop();
+    KX_LOG(kLogTrace, L"(%ws, Ch:%d, Input:%d, Format:%d) - Thread:%08X", Name(), m_board.Channel(), m_source.load(),
+           m_plan ? m_plan->format : NTV2_FORMAT_UNKNOWN, GetCurrentThreadId());
+    bool disconnect = true;
+    ComBoundary([&] { disconnect = m_owner.props->GetAttribute<bool>(kFullCloseProperty, true); });
+    for (const NTV2Channel store : m_stores) StopFrameStore(m_board.card, store, disconnect);
+}
+
+bool RunningInput::Reads(NTV2IOKind _kind) const {
+    return InputKindOf(m_firstSource) == _kind && InputKindOf(m_source) == _kind;
+}
+
+void RunningInput::RunThread() {
+    const MultithreadedApartment apartment;
+    KX_ASSERT_TEXT(apartment.IsJoined(), "hr == ((HRESULT)0L)");
+    while (m_thread.IsWanted()) {
+        const HRESULT result = ComBoundary([&] { m_frames ? AutoCirculateTask() : DetectInput(); });
+        if (SUCCEEDED(result)) continue;
+        KX_LOG(kLogError, L"(%ws, Ch:%d) - a pass of the capture FAILED hr=%08X", Name(), m_board.Channel(), result);
+        m_thread.WaitForStop(kAfterFailedWaitMs);
+    }
+}
+
+void RunningInput::DetectInput() {
+    const HRESULT detected = DetectAndLockInputFormat();
+    if (!m_plan) {
+        KX_LOG(kLogError, L"(%ws, Ch:%d, Input:%d, Format:%d) - DetectAndLockInputFormat() FAILED hr=%08X", Name(),
+               m_board.Channel(), m_source.load(), NTV2_FORMAT_UNKNOWN, detected);
+        DropInput();
+    } else {
+        KX_LOG(kLogTrace, L"FORMAT & INPUT DETECTED (%ws, Ch:%d, Input:%d, Format:%d) - OK", Name(), m_board.Channel(),
+               m_source.load(), m_plan->format);
+        // The ring is filling now: a pause here would make it overflow at high frame rates.
+        if (SetupAndStartAutoCirculate() == S_OK) return;
+    }
+    m_thread.WaitForStop(kDetectionPeriodMs);
+}
+
+// S_OK without a plan means that the input has no signal.
+HRESULT RunningInput::DetectAndLockInputFormat() {
+    m_plan.reset();
+    const NTV2InputSource source = m_source = SelectInput(*m_owner.props, m_board.model, m_board.Channel());
+    if (source == NTV2_INPUTSOURCE_INVALID) {
+        KX_LOG(kLogError, L"(%ws, Ch:%d) - INPUT NOT DETECTED", Name(), m_board.Channel());
+        return kNoInput;
+    }
+    const InputSignal signal = ReadInputSignal(m_board, source);
+    KX_LOG(kLogTrace, L"GetInputVideoFormat:%d", signal.format);
+    if (signal.format == NTV2_FORMAT_UNKNOWN) {
+        KX_LOG(kLogWarning, L"AJACapture(%ws)::SetInput(%d) - GetInputFormat() FORMAT NOT DETECTED", Name(), source);
+        return S_OK;
+    }
+    if (const HRESULT adopted = AdoptSignal(signal); FAILED(adopted)) return adopted;
+
+    const NTV2VideoFormat format = m_plan->format;
+    m_formatLock = AJALocker::LockFormat(m_board.name.boardIdentifier, format, m_multiformat);
+    if (m_formatLock) {
+        KX_LOG(kLogTrace, L"AJACapture(%ws)::SetInput(%d) - AJALocker::LockFormat(%d) OK", Name(), source, format);
+        return S_OK;
+    }
+    KX_LOG(kLogWarning, L"AJALocker::LockFormat(%ws)::SetInput(%d) - AJALocker::LockFormat(%d) FORMAT LOCKED", Name(),
+           source, format);
+    KX_LOG(kLogError, L"(%ws, Ch:%d) - SetInput() FAILED hr=%08X", Name(), m_board.Channel(), kFormatNotUsable);
+    m_plan.reset();
+    return kFormatNotUsable;
+}
+
+// Plans for the signal and takes the further channels that the plan needs.
+HRESULT RunningInput::AdoptSignal(const InputSignal& _signal) {
+    m_plan.reset();
+    std::optional<InputPlan> plan = MakeInputPlan(m_board, m_request, _signal);
+    if (!plan) return kFormatNotUsable;
+    for (const auto& channels : {plan->stores, plan->lenders}) {
+        for (const NTV2Channel channel : channels) {
+            if (m_locks.Take(channel)) continue;
+            KX_LOG(kLogError, L"(4K) (%ws, Ch:%d) - DEVICE(CHANNAL) IS BUSY", Name(), channel);
+            return kChannelBusy;
+        }
+    }
+    HoldOnly(plan->stores, plan->lenders);
+    m_plan = std::move(plan);
+    return S_OK;
+}
+
+// Stops and gives back the channels that an earlier plan took beyond the start's.
+void RunningInput::HoldOnly(const std::vector<NTV2Channel>& _stores,
+                            const std::vector<NTV2Channel>& _lenders) noexcept {
+    for (int index = 0; index < NTV2_MAX_NUM_CHANNELS; ++index) {
+        const auto channel = static_cast<NTV2Channel>(index);
+        if (Contains(m_group, channel) || Contains(_stores, channel)) continue;
+        if (std::erase(m_stores, channel) != 0) StopFrameStore(m_board.card, channel, true);
+        if (!Contains(_lenders, channel)) m_locks.GiveBack(channel);
+    }
+}
+
+// S_FALSE when the thread was asked to stop meanwhile. Unless it succeeds, the input is dropped.
+HRESULT RunningInput::SetupAndStartAutoCirculate() {
+    const InputPlan& plan = *m_plan;
+    const HRESULT result = ComBoundary([&] {
+        if (plan.stores.size() > m_stores.size()) m_stores = plan.stores;
+        // A ring that someone left running would grow into its neighbours with the new format.
+        for (const NTV2Channel store : plan.stores) KX_BOARD_MUST(m_board.card.AutoCirculateStop(store, true));
+        if (!SetupVideo(m_board, plan, m_multiformat, m_thread)) return S_FALSE;
+        const NTV2AudioSystem audioSystem = SetupAudio(m_board, plan, m_request);
+        RouteInputSignal(m_board, plan);
+        InitInputRing(m_board, plan, audioSystem);
+        m_storeState = ReadStoreState();
+        m_frames.emplace(m_board, plan, m_board.AudioFormatOf(audioSystem), m_owner.props, m_hasDelivered);
+        m_owner.onFormat(m_frames->Format());
+        return KX_ASSERT_TEXT(m_board.card.AutoCirculateStart(m_board.Channel()), "bOK && \"AutoCirculateStart\"")
+                   ? S_OK
+                   : E_FAIL;
+    });
+    if (FAILED(result)) {
+        KX_LOG(kLogError, L"(%ws, Ch:%d, Input:%d, Format:%d) - SetupAndStartAutoCirculate() FAILED ajaSts=%d", Name(),
+               m_board.Channel(), plan.signal.source, plan.format, result);
+    } else {
+        KX_LOG(kLogTrace, L"SetupAndStartAutoCirculate Status:%d", result);
+    }
+    if (result != S_OK) DropInput();
+    return result;
+}
+
+void RunningInput::AutoCirculateTask() {
+    AUTOCIRCULATE_STATUS status;
+    const bool known = KX_BOARD_TRY(m_board.card.AutoCirculateGetStatus(m_board.Channel(), status));
+    KX_LOG(kLogTrace, L"AutoCirculateGetStatus:%d, State:%d, bufferLevel:%d, m_pfCallback:%d", known, status.GetState(),
+           status.GetBufferLevel(), m_owner.callback != nullptr);
+    if (known && status.IsStopped()) {
+        KX_LOG(kLogTrace, L"NTV2_AUTOCIRCULATE_DISABLED");
+        return DropInput();
+    }
+
+    InputSignal signal;
+    const Input input = UpdateVidProps(signal);
+    KX_LOG(kLogTrace, L"UpdateVidProps=%d", static_cast<int>(input));
+    if (input == Input::Lost) return DropInput();
+    if (input == Input::Changed) {
+        // The board stays locked for the format that was detected first.
+        m_frames.reset();
+        if (FAILED(AdoptSignal(signal))) return DropInput();
+        KX_ASSERT_TEXT(SUCCEEDED(SetupAndStartAutoCirculate()), "ajaSts == AJA_STATUS_SUCCESS");
+        return;
+    }
+
+    const bool ready = status.IsRunning() && status.HasAvailableInputFrame() && m_owner.callback;
+    const CComPtr<IKXFrame> frame = ready ? m_frames->Next(m_owner.audioEnabled) : nullptr;
+    if (!frame) return WaitForInterrupt();
+    m_hasDelivered = true;
+    m_owner.callback->OnFrameReady(frame.Get(), S_OK, {});
+}
+
+RunningInput::Input RunningInput::UpdateVidProps(InputSignal& _signal) const {
+    _signal = ReadInputSignal(m_board, m_plan->signal.source);
+    const std::optional<StoreState> store = ReadStoreState();
+    KX_LOG(kLogTrace, L"vidFormat=%d, m_videoFormat=%d, vidFormatNTV=%d, pixFormat=%d, m_pixelFormat=%d",
+           _signal.format, m_plan->format, store.value_or(StoreState()).format,
+           store.value_or(StoreState()).pixelFormat, m_plan->pixelFormat);
+    if (_signal.format == NTV2_FORMAT_UNKNOWN) return Input::Lost;
+    const bool storeChanged = store && m_storeState && store != m_storeState;
+    return _signal != m_plan->signal || storeChanged ? Input::Changed : Input::Unchanged;
+}
+
+std::optional<RunningInput::StoreState> RunningInput::ReadStoreState() const {
+    StoreState state;
+    const bool known = m_board.card.GetVideoFormat(state.format, m_board.Channel()) &&
+                       m_board.card.GetFrameBufferFormat(m_board.Channel(), state.pixelFormat);
+    return known ? std::optional(state) : std::nullopt;
+}
+
+// Back to detection, holding no more than the start took.
+void RunningInput::DropInput() {
+    const bool mayCirculate = m_formatLock || m_plan;
+    m_frames.reset();
+    m_plan.reset();
+    if (mayCirculate) KX_BOARD_TRY(m_board.card.AutoCirculateStop(m_board.Channel(), true));
+    HoldOnly({}, {});
+    m_formatLock.Release();
+}
+
+// A wait that the board refuses comes back at once, and must not make the thread spin.
+void RunningInput::WaitForInterrupt() const {
+    if (!m_board.card.WaitForInputVerticalInterrupt(m_board.Channel(), 1)) m_thread.WaitForStop(kAfterFailedWaitMs);
+}
+
+}  // namespace kx

@@ -1,0 +1,83 @@
+// A started capture channel: all that it holds of its board, and the thread that finds the signal, sets the board up
+// and delivers the frames. Making one is the start and destroying it the stop, both under the device's lock, which the
+// thread never takes. A start that fails throws, and has given back what it took.
+#pragma once
+
+#include <atomic>
+#include <functional>
+
+#include "aja/board_modes.h"
+#include "aja/channel_locks.h"
+#include "aja/ip_config.h"
+#include "base/thread.h"
+#include "capture/input_frames.h"
+#include "framework/device_object.h"
+
+namespace kx {
+
+// What the thread has of its device.
+struct InputOwner {
+    XMLParse::XMLNodePtr props;
+    const std::atomic<bool>& audioEnabled;
+    MFrameCallback* callback;
+    std::function<void(const AVProps&)> onFormat;
+};
+
+class RunningInput {
+public:
+    RunningInput(const BoardChannel& _board, InputOwner _owner, const AVProps& _wanted, const IpConfig& _ipConfig);
+    ~RunningInput();
+
+    // Whether it was started for that kind of input, and has not turned to another.
+    bool Reads(NTV2IOKind _kind) const;
+
+private:
+    // What the frame store said right after its set-up. Anything else means that someone has changed it.
+    struct StoreState {
+        NTV2VideoFormat format = NTV2_FORMAT_UNKNOWN;
+        NTV2FrameBufferFormat pixelFormat = NTV2_FBF_INVALID;
+
+        bool operator==(const StoreState&) const = default;
+    };
+    enum class Input { Lost = -1, Unchanged = 0, Changed = 1 };
+
+    void TakeBoard();
+    const wchar_t* Name() const noexcept { return m_board.name.deviceName.c_str(); }
+
+    // These run on the thread.
+    void RunThread();
+    void DetectInput();
+    HRESULT DetectAndLockInputFormat();
+    HRESULT AdoptSignal(const InputSignal& _signal);
+    void HoldOnly(const std::vector<NTV2Channel>& _stores, const std::vector<NTV2Channel>& _lenders) noexcept;
+    HRESULT SetupAndStartAutoCirculate();
+    void AutoCirculateTask();
+    Input UpdateVidProps(InputSignal& _signal) const;
+    std::optional<StoreState> ReadStoreState() const;
+    void DropInput();
+    void WaitForInterrupt() const;
+
+    const BoardChannel& m_board;
+    const InputOwner m_owner;
+    const NTV2InputSource m_firstSource;
+    std::atomic<NTV2InputSource> m_source;
+    InputRequest m_request;
+    const std::vector<NTV2Channel> m_group;  // held from start to stop
+    bool m_multiformat = false;
+
+    // Given back in reverse order.
+    ChannelLocks m_locks;
+    CAutoObj<AJALocker> m_formatLock;
+    std::optional<SavedTaskMode> m_taskMode;
+
+    // The thread's own while it runs.
+    std::vector<NTV2Channel> m_stores;  // those that are to be stopped
+    std::optional<InputPlan> m_plan;
+    std::optional<StoreState> m_storeState;
+    std::optional<InputFrames> m_frames;  // there while the board circulates
+    bool m_hasDelivered = false;
+
+    CSimpleThreadBase m_thread;
+};
+
+}  // namespace kx
