@@ -1,0 +1,43 @@
+#include "playout/frame_slot.h"
+
+#include "base/clock.h"
+
+namespace kx {
+namespace {
+
+constexpr int64_t kLongestPutMs = 500;
+
+}  // namespace
+
+HRESULT FrameSlot::Put(PlayableFrame _frame) {
+    const MClock waited;
+    const std::lock_guard guard(m_lock);
+    while (m_frame && !m_closed) {
+        const int64_t leftMs = kLongestPutMs - waited.GetTime() / kTicksPerMs;
+        if (leftMs <= 0) return kTimeout;
+        m_changed.Wait(m_lock, static_cast<DWORD>(leftMs));
+    }
+    if (m_closed) return E_ABORT;
+    m_frame = std::move(_frame);
+    m_changed.WakeAll();
+    return S_OK;
+}
+
+std::optional<PlayableFrame> FrameSlot::Take() {
+    const std::lock_guard guard(m_lock);
+    while (!m_frame && !m_closed) m_changed.Wait(m_lock);
+    m_changed.WakeAll();
+    return std::exchange(m_frame, std::nullopt);
+}
+
+bool FrameSlot::Close() noexcept {
+    // Declared first, so that the host's frame is released after the lock.
+    std::optional<PlayableFrame> left;
+    const std::lock_guard guard(m_lock);
+    m_closed = true;
+    left.swap(m_frame);
+    m_changed.WakeAll();
+    return left.has_value();
+}
+
+}  // namespace kx

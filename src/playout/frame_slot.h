@@ -1,0 +1,38 @@
+// The place where one frame waits between a host's thread and the output thread. Any thread may call it.
+#pragma once
+
+#include <kestrix/frame.h>
+
+#include <optional>
+
+#include "base/lock.h"
+#include "com/ptr.h"
+
+namespace kx {
+
+// A frame that the board can play, as it was when it was checked.
+struct PlayableFrame {
+    CComPtr<IKXFrame> frame;
+    MFrameInfo info{};
+    unsigned long pictureBytes = 0;
+};
+
+class FrameSlot {
+public:
+    // Waits up to half a second for the place. kTimeout when it stays taken, E_ABORT when the slot is closed.
+    HRESULT Put(PlayableFrame _frame);
+
+    // Waits for a frame; nothing when the slot is closed.
+    std::optional<PlayableFrame> Take();
+
+    // Ends all waits, for good. True when a frame was left in it.
+    bool Close() noexcept;
+
+private:
+    CriticalSection m_lock;
+    ConditionVariable m_changed;
+    std::optional<PlayableFrame> m_frame;
+    bool m_closed = false;
+};
+
+}  // namespace kx

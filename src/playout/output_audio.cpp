@@ -1,0 +1,68 @@
+#include "playout/output_audio.h"
+
+#include "aja/board_channel.h"
+#include "com/error.h"
+#include "log/log.h"
+
+#include <ntv2utils.h>
+
+namespace kx {
+namespace {
+
+// At fractional rates the sample counts repeat after five frames.
+constexpr uint32_t kCadenceFrames = 5;
+
+}  // namespace
+
+// The sample in hand covers a host whose frames are cut one sample apart from the board's.
+OutputAudio::OutputAudio(const AudProps& _boardFormat, NTV2FrameRate _frameRate, XMLParse::XMLNodePtr _props)
+    : m_frameRate(_frameRate), m_props(std::move(_props)) {
+    ThrowIfFailed(m_audBuffer.Init(_boardFormat));
+    ThrowIfFailed(m_audBuffer.PutAudio(_boardFormat, nullptr, AudProps_BlockSize(_boardFormat), false));
+    KX_LOG(kLogTrace, L"m_audBuffer.PutAudio buffer=%d", m_audBuffer.SamplesCount());
+}
+
+std::span<uint8_t> OutputAudio::Next(const MFrameInfo& _frame) {
+    Queue(_frame);
+    const NTV2AudioRate rate =
+        m_audBuffer.Format().sampleRate == SamplesPerSecond(NTV2_AUDIO_96K) ? NTV2_AUDIO_96K : NTV2_AUDIO_48K;
+    const auto need = static_cast<int>(GetAudioSamplesPerFrame(m_frameRate, rate, m_cadenceFrame));
+    m_cadenceFrame = (m_cadenceFrame + 1) % kCadenceFrames;
+    const int have = m_audBuffer.SamplesCount();
+    KX_LOG(kLogTrace, L"Need:%d Have:%d %ws", need, have, need > have ? L"!!! NOT ENOUGH AUDIO" : L"");
+
+    uint8_t* block = nullptr;
+    const int copied = m_audBuffer.GetAudio(&block, need);
+    if (copied > 0) DropOverflow(Remove(copied));
+    return {block, block ? static_cast<size_t>(m_audBuffer.SamplesToBytes(need)) : 0};
+}
+
+// A paused frame repeats its picture, but not its sound.
+void OutputAudio::Queue(const MFrameInfo& _frame) {
+    if (!AudProps_IsValid(_frame.props.audio) || _frame.audioBytes == 0) return;
+    constexpr uint32_t kPaused = kFrameBreak | kFramePause;
+    const BYTE* samples = (_frame.time.flags & kPaused) == kPaused ? nullptr : _frame.audioData;
+    const HRESULT result =
+        ComBoundary([&] { return m_audBuffer.PutAudio(_frame.props.audio, samples, _frame.audioBytes, true); });
+    if (FAILED(result)) KX_LOG(kLogError, L"m_audBuffer.PutAudio() FAILED hr=%08X", result);
+    KX_LOG(kLogTrace, L"Audio_samples:%d, cbAudio:%d", m_audBuffer.SamplesCount(), _frame.audioBytes);
+}
+
+// Gives the samples that are left.
+int OutputAudio::Remove(int _samples) {
+    const int held = m_audBuffer.SamplesCount();
+    int left = 0;
+    m_audBuffer.RemoveAudio(_samples, &left);
+    KX_LOG(kLogTrace, L"m_audBuffer.RemoveAudio() Audio_samples:%d, Remove_samples:%d, Rest:%d", held, _samples, left);
+    return left;
+}
+
+// What piled up would put the sound behind the picture for good.
+void OutputAudio::DropOverflow(int _left) {
+    if (_left <= std::max(m_props->GetAttribute<int>(L"audio_overflow.max_count", 1), 1)) return;
+    if (!m_props->GetAttribute<bool>(L"audio_overflow.reset", true)) return;
+    KX_LOG(kLogWarning, L"AUDIO BUFFER OVERFLOW!!! Audio_samples:%d Will remove all audio.", _left);
+    Remove(_left - 1);
+}
+
+}  // namespace kx

@@ -1,0 +1,118 @@
+#include "playout/output_claim.h"
+
+#include "aja/board_call.h"
+#include "aja/format_maps.h"
+#include "aja/object_settings.h"
+#include "aja/setup_lock.h"
+#include "playout/output_setup.h"
+#include "playout/playout_settings.h"
+
+#include <ntv2devicefeatures.h>
+#include <ntv2signalrouter.h>
+#include <ntv2utils.h>
+
+namespace kx {
+namespace {
+
+constexpr ULWord kRingOptions = AUTOCIRCULATE_WITH_RP188 | AUTOCIRCULATE_WITH_LTC | AUTOCIRCULATE_WITH_ANC;
+constexpr ULWord kDemoApplicationCode = NTV2_FOURCC('D', 'E', 'M', 'O');
+
+}  // namespace
+
+OutputClaim::OutputClaim(const BoardChannel& _board, OutputPlan _plan, XMLParse::XMLNodeImpl& _props,
+                         const IpConfig& _ipConfig)
+    : m_board(_board), m_plan(std::move(_plan)), m_locks(_board.name) {
+    TakeChannels();
+    TakeFormat(_props.GetAttribute<bool>(kMultiFormatProperty, true) && NTV2DeviceCanDoMultiFormat(_board.model));
+    Init(_props);
+    int unused = 0;
+    _ipConfig.SetupBoard2110(m_board.card, m_board.Channel(), m_plan.format.video, unused);
+    if (!KX_BOARD_TRY(m_board.card.AutoCirculateStart(m_board.Channel()))) {
+        m_board.card.AutoCirculateStop(m_board.Channel(), true);
+        Throw(E_FAIL);
+    }
+    if (m_multiformat) m_taskMode->LeaveInOemMode();
+}
+
+// Below 4K the output goes on showing its last picture, until the next start.
+OutputClaim::~OutputClaim() {
+    ComBoundary([this] {
+        CNTV2Card& card = m_board.card;
+        if (m_plan.layout != OutputPlan::Layout::Single) {
+            for (const NTV2Channel store : m_plan.stores) KX_BOARD_TRY(card.AutoCirculateStop(store, false));
+            for (const NTV2Channel link : m_plan.links) KX_BOARD_TRY(card.Disconnect(GetSDIOutputInputXpt(link)));
+            if (m_plan.toHdmi && m_plan.Is4K())
+                KX_BOARD_TRY(card.Disconnect(GetOutputDestInputXpt(NTV2_OUTPUTDESTINATION_HDMI1)));
+        }
+        if (!m_multiformat)
+            card.ReleaseStreamForApplication(kDemoApplicationCode, static_cast<int32_t>(GetCurrentProcessId()));
+    });
+}
+
+void OutputClaim::TakeChannels() {
+    const auto refuse = [&](NTV2Channel _channel) {
+        KX_LOG(kLogError,
+               _channel == m_board.Channel() ? L"(%ws, Ch:%d) - DEVICE(CHANNEL) BUSY"
+                                             : L"AJALocker::LockChannel (4K) (%ws, Ch:%d) - DEVICE(CHANNAL) BUSY",
+               m_board.name.Sibling(_channel).deviceName.c_str(), _channel);
+        Throw(kChannelBusy);
+    };
+    for (const NTV2Channel store : m_plan.stores) {
+        if (!m_locks.Take(store)) refuse(store);
+    }
+    if (m_plan.keyLink && !m_locks.Take(*m_plan.keyLink)) refuse(*m_plan.keyLink);
+    if (!m_plan.background) return;
+    if (IsOthersOutput(*m_plan.background)) refuse(*m_plan.background);
+    if (const auto neighbour = static_cast<NTV2Channel>(m_board.Channel() ^ 1); UsesTheMixer(neighbour))
+        refuse(neighbour);
+}
+
+// The input of someone else's capture can be shared, but an output would have to be turned round.
+bool OutputClaim::IsOthersOutput(NTV2Channel _connector) const {
+    if (!NTV2DeviceHasBiDirectionalSDI(m_board.model) || !m_locks.IsSomeoneElses(_connector)) return false;
+    bool transmits = true;
+    m_board.card.GetSDITransmitEnable(_connector, transmits);
+    return transmits;
+}
+
+// Two neighbours have one mixer between them.
+bool OutputClaim::UsesTheMixer(NTV2Channel _neighbour) const {
+    NTV2OutputCrosspointID feed = NTV2_XptBlack;
+    return m_locks.IsSomeoneElses(_neighbour) &&
+           m_board.card.GetConnectedOutput(GetSDIOutputInputXpt(_neighbour), feed) &&
+           feed == GetMixerOutputXptFromChannel(_neighbour);
+}
+
+// The lock comes before the mode is set, and is taken anew when the board ends up in the other mode.
+void OutputClaim::TakeFormat(bool _multiformat) {
+    const auto lock = [&](bool _byRate) {
+        m_formatLock.Release();
+        m_formatLock = AJALocker::LockFormat(m_board.name.boardIdentifier, m_plan.format.video, _byRate);
+        if (m_formatLock) return;
+        KX_LOG(kLogError, L"AJALocker::LockFormat(%ws) Format:%d FORMAT LOCKED", m_board.name.boardIdentifier.c_str(),
+               m_plan.format.video);
+        Throw(kFormatNotUsable);
+    };
+    lock(_multiformat);
+    m_taskMode.emplace(m_board.card);
+    m_multiformat = ApplyMultiFormatMode(m_board.card, m_board.model, _multiformat);
+    if (m_multiformat != _multiformat) lock(m_multiformat);
+}
+
+void OutputClaim::Init(XMLParse::XMLNodeImpl& _props) {
+    if (const std::optional<UWord> pair = RelayWatchdog::WantedPair(m_board, m_plan.links.front(), _props)) {
+        m_watchdog.emplace(m_board, *pair)
+            .Arm(_props.GetAttribute<int>(kBypassTimeoutProperty, kDefaultBypassTimeout),
+                 GetFramesPerSecond(NTV2Format2FrameRate(m_plan.format.video, RateFolding::Exact)));
+    }
+    const OutputSetup setup(m_board, m_plan, _props, m_locks, m_multiformat);
+    setup.SetUpVideo();
+    const NTV2AudioSystem audioSystem = setup.SetUpAudio();
+    m_audioFormat = m_board.AudioFormatOf(audioSystem);
+    setup.SetUpRoutes();
+
+    const RingSetupLock lock;
+    KX_BOARD_MUST(m_board.card.AutoCirculateInitForOutput(m_board.Channel(), kRingFrames, audioSystem, kRingOptions));
+}
+
+}  // namespace kx

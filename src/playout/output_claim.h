@@ -1,0 +1,46 @@
+// All that a started playout channel holds of its board. Making one takes the locks and sets the board up, and
+// destroying it gives back; both happen under the device's lock. A failed start throws, and has given back too.
+#pragma once
+
+#include "aja/board_modes.h"
+#include "aja/channel_locks.h"
+#include "aja/ip_config.h"
+#include "playout/output_plan.h"
+#include "playout/relay_watchdog.h"
+
+namespace kx {
+
+class OutputClaim {
+public:
+    // Throws kChannelBusy, before the board is touched, when the plan needs a channel that is someone else's.
+    OutputClaim(const BoardChannel& _board, OutputPlan _plan, XMLParse::XMLNodeImpl& _props, const IpConfig& _ipConfig);
+    ~OutputClaim();
+
+    const OutputPlan& Plan() const noexcept { return m_plan; }
+    const AudProps& AudioFormat() const noexcept { return m_audioFormat; }
+
+    // For each frame that is sent.
+    void KickWatchdog() const {
+        if (m_watchdog) m_watchdog->Kick();
+    }
+
+private:
+    void TakeChannels();
+    bool IsOthersOutput(NTV2Channel _connector) const;
+    bool UsesTheMixer(NTV2Channel _neighbour) const;
+    void TakeFormat(bool _multiformat);
+    void Init(XMLParse::XMLNodeImpl& _props);
+
+    const BoardChannel& m_board;
+    const OutputPlan m_plan;
+    bool m_multiformat = false;
+    AudProps m_audioFormat{};
+
+    // Given back in reverse order.
+    ChannelLocks m_locks;
+    CAutoObj<AJALocker> m_formatLock;
+    std::optional<SavedTaskMode> m_taskMode;
+    std::optional<RelayWatchdog> m_watchdog;
+};
+
+}  // namespace kx

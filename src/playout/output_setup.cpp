@@ -1,0 +1,217 @@
+#include "playout/output_setup.h"
+
+#include <algorithm>
+
+#include "aja/board_call.h"
+#include "aja/format_maps.h"
+#include "base/text.h"
+#include "playout/playout_settings.h"
+
+#include <ntv2devicefeatures.h>
+#include <ntv2signalrouter.h>
+#include <ntv2utils.h>
+
+namespace kx {
+namespace {
+
+using Layout = OutputPlan::Layout;
+
+// By SDI output. With the bypass bit set, an output repeats an input's timecode and ignores that of the transfers.
+constexpr ULWord kRp188DbbRegisters[] = {kRegRP188InOut1DBB, kRegRP188InOut2DBB, kRegRP188InOut3DBB,
+                                         kRegRP188InOut4DBB, kRegRP188InOut5DBB, kRegRP188InOut6DBB,
+                                         kRegRP188InOut7DBB, kRegRP188InOut8DBB};
+constexpr ULWord kRp188BypassShift = 23;
+constexpr ULWord kRp188BypassMask = 1U << kRp188BypassShift;
+
+constexpr ULWord kForegroundFullyOn = 0x10000;
+
+// The SDK numbers spigots and mixers with a plain word.
+UWord Number(int _index) {
+    return static_cast<UWord>(_index);
+}
+
+}  // namespace
+
+bool OutputsVanc(const OutputPlan& _plan, XMLParse::XMLNodeImpl& _props) {
+    return !_plan.toHdmi && _props.GetAttribute<bool>(kOutputVancProperty);
+}
+
+OutputSetup::OutputSetup(const BoardChannel& _board, const OutputPlan& _plan, XMLParse::XMLNodeImpl& _props,
+                         const ChannelLocks& _locks, bool _multiformat)
+    : m_board(_board),
+      m_card(_board.card),
+      m_plan(_plan),
+      m_props(_props),
+      m_locks(_locks),
+      m_multiformat(_multiformat) {}
+
+void OutputSetup::SetUpVideo() const {
+    KX_LOG(kLogTrace, L"m_videoFormat: %d", m_plan.format.video);
+    KX_LOG(kLogTrace, L"m_pixelFormat: %d", m_plan.format.pixels);
+    KX_LOG(kLogTrace, L"m_videoFormat=%d, nChannels=%d, NTV2DeviceCanDo12gRouting()=%d, NTV2DeviceCanDo12GSDI()=%d",
+           m_plan.format.video, static_cast<int>(m_plan.stores.size()), NTV2DeviceCanDo12gRouting(m_board.model),
+           NTV2DeviceCanDo12GSDI(m_board.model));
+    // A ring that was left running would grow into its neighbours with the new format.
+    for (const NTV2Channel store : m_plan.stores) KX_BOARD_MUST(m_card.AutoCirculateStop(store, false));
+    if (m_multiformat) {
+        KX_BOARD_TRY(m_card.SetVideoFormat(kNeutralFormat, false, false, m_board.Channel()));
+        Sleep(kNeutralFormatMs);
+    }
+    KX_BOARD_TRY(m_card.Disconnect(GetSDIOutputInputXpt(m_plan.links.front())));
+    EnableFrameStores();
+    SetUpFrameStores();
+    SetUpLinks();
+    Sleep(kSettleMs);
+    SetReference();
+    EndTimecodeBypass();
+}
+
+std::vector<NTV2Channel> OutputSetup::OtherChannels() const {
+    std::vector<NTV2Channel> channels = ChannelsFrom(NTV2_CHANNEL1, NTV2DeviceGetNumFrameStores(m_board.model));
+    std::erase_if(channels, [&](NTV2Channel _channel) { return m_locks.Holds(_channel); });
+    return channels;
+}
+
+// Without multi-format mode the frame stores that nobody uses are switched off.
+void OutputSetup::EnableFrameStores() const {
+    for (const NTV2Channel store : m_plan.stores) KX_BOARD_MUST(m_card.EnableChannel(store));
+    if (m_plan.keyLink) KX_BOARD_TRY(m_card.EnableChannel(*m_plan.keyLink));
+    if (m_multiformat) return;
+    for (const NTV2Channel other : OtherChannels()) {
+        if (!m_locks.IsSomeoneElses(other)) KX_BOARD_TRY(m_card.DisableChannel(other));
+    }
+}
+
+void OutputSetup::SetUpFrameStores() const {
+    const NTV2Channel channel = m_board.Channel();
+    const bool shiftsVanc = OutputsVanc(m_plan, m_props) && Is8BitFrameBufferFormat(m_plan.format.pixels);
+    for (const NTV2Channel store : m_plan.stores) {
+        KX_BOARD_MUST(m_card.SetVideoFormat(m_plan.format.video, false, false, store));
+        KX_BOARD_MUST(m_card.SetFrameBufferFormat(store, m_plan.format.pixels, false));
+        if (shiftsVanc) KX_BOARD_TRY(m_card.SetVANCShiftMode(store, NTV2_VANCDATA_8BITSHIFT_ENABLE));
+    }
+    if (m_plan.layout == Layout::Link12G) KX_BOARD_MUST(m_card.SetTsiFrameEnable(true, channel));
+    if (m_plan.stores.size() == 1) return;
+
+    KX_LOG(kLogTrace, L"NTV2_IS_SQUARE_DIVISION_FORMAT");
+    if (m_plan.layout == Layout::Quadrants8K) {
+        KX_LOG(kLogTrace, L"NTV2_IS_QUAD_QUAD_FORMAT");
+        KX_BOARD_MUST(m_card.SetQuadQuadFrameEnable(true, channel));
+        KX_BOARD_MUST(m_card.SetQuadQuadSquaresEnable(true, channel));
+    }
+    KX_BOARD_MUST(m_card.Set4kSquaresEnable(true, channel));
+}
+
+// After the video format, which puts an output's timing back to 0.
+void OutputSetup::SetUpLinks() const {
+    const bool is8K = m_plan.layout == Layout::Quadrants8K;
+    const bool levelB = !is8K && m_props.GetAttribute<bool>(kLevelBProperty) && IsVideoFormatA(m_plan.format.video);
+    for (const NTV2Channel link : m_plan.AllLinks()) {
+        KX_BOARD_TRY(m_card.SetVideoHOffset(m_props.GetAttribute<int>(kTimingHorizProperty), Number(link)));
+        KX_BOARD_TRY(m_card.SetVideoVOffset(m_props.GetAttribute<int>(kTimingVertProperty), Number(link)));
+        if (!m_plan.toHdmi && NTV2DeviceCanDo3GLevelConversion(m_board.model)) {
+            KX_BOARD_TRY(m_card.SetSDIOutLevelAtoLevelBConversion(Number(link), levelB));
+        }
+        if (NTV2DeviceCanDoRGBLevelAConversion(m_board.model)) {
+            KX_BOARD_TRY(m_card.SetSDIOutRGBLevelAConversion(Number(link), is8K && m_plan.IsRgb()));
+        }
+    }
+}
+
+void OutputSetup::SetReference() const {
+    if (m_board.model == DEVICE_ID_KONAIP_2110 || m_board.model == DEVICE_ID_KONAIP_1RX_1TX_2110) {
+        KX_BOARD_TRY(m_card.SetReference(NTV2_REFERENCE_SFP1_PTP));
+        return;
+    }
+    const std::optional<NTV2ReferenceSource> source = RefIn2NTV2RefSource(m_props);
+    if (!source || m_card.SetReference(*source)) return;
+    KX_LOG(kLogWarning, L"m_Device.SetReference(%d) - FAILED. Set NTV2_REFERENCE_FREERUN", *source);
+    KX_BOARD_TRY(m_card.SetReference(NTV2_REFERENCE_FREERUN));
+}
+
+void OutputSetup::EndTimecodeBypass() const {
+    for (const NTV2Channel link : m_plan.AllLinks()) {
+        ULWord value = 0;
+        if (!KX_BOARD_TRY(m_card.ReadRegister(kRp188DbbRegisters[link], value)) || !(value & kRp188BypassMask))
+            continue;
+        KX_BOARD_TRY(m_card.WriteRegister(kRp188DbbRegisters[link], 0, kRp188BypassMask, kRp188BypassShift));
+    }
+}
+
+NTV2AudioSystem OutputSetup::SetUpAudio() const {
+    const NTV2Channel link = m_plan.links.front();
+    const bool hasOwn =
+        link < NTV2DeviceGetNumAudioSystems(m_board.model) && NTV2DeviceCanDoFrameStore1Display(m_board.model);
+    const NTV2AudioSystem system = hasOwn ? NTV2ChannelToAudioSystem(link) : NTV2_AUDIOSYSTEM_1;
+    KX_BOARD_MUST(m_card.SetNumberAudioChannels(NTV2DeviceGetMaxAudioChannels(m_board.model), system));
+    KX_BOARD_MUST(m_card.SetAudioRate(NTV2_AUDIO_48K, system));
+    KX_BOARD_TRY(m_card.SetAudioBufferSize(NTV2_AUDIO_BUFFER_BIG, system));
+    KX_BOARD_MUST(m_card.SetSDIOutputAudioSystem(link, system));
+    KX_BOARD_TRY(m_card.SetSDIOutputDS2AudioSystem(link, system));
+    if (m_plan.toHdmi) {
+        KX_BOARD_TRY(m_card.SetHDMIOutAudioChannels(NTV2_HDMIAudio8Channels));
+        KX_BOARD_TRY(m_card.SetHDMIOutAudioSource8Channel(NTV2_AudioChannel1_8, system));
+    }
+    KX_BOARD_TRY(m_card.SetAudioLoopBack(NTV2_AUDIO_LOOPBACK_OFF, system));
+    SwitchEmbedders();
+    return system;
+}
+
+void OutputSetup::SwitchEmbedders() const {
+    for (const NTV2Channel output : ChannelsFrom(NTV2_CHANNEL1, NTV2DeviceGetNumVideoOutputs(m_board.model))) {
+        std::wstring name = L"AudioOutputEmbedderChannel";
+        if (output != NTV2_CHANNEL1) name += L'.' + std::to_wstring(output);
+        const auto value = m_props.GetAttribute<std::wstring>(name);
+        const bool enable = EqualsNoCase(value, L"enable");
+        if (enable || EqualsNoCase(value, L"disable")) KX_BOARD_TRY(m_card.SetSDIOutputAudioEnabled(output, enable));
+    }
+}
+
+void OutputSetup::SetUpRoutes() const {
+    const auto isSomeoneElses = [&](NTV2Channel _channel) { return m_locks.IsSomeoneElses(_channel); };
+    if (m_plan.layout != Layout::Single && !m_multiformat && std::ranges::none_of(OtherChannels(), isSomeoneElses)) {
+        KX_BOARD_TRY(m_card.ClearRouting());
+    }
+    const NTV2Standard standard = GetNTV2StandardFromVideoFormat(m_plan.format.video);
+    KX_LOG(kLogTrace, L"outputStandard: %d", standard);
+    for (const NTV2Channel link : m_plan.AllLinks()) {
+        if (NTV2DeviceHasBiDirectionalSDI(m_board.model)) KX_BOARD_MUST(m_card.SetSDITransmitEnable(link, true));
+        if (m_plan.layout == Layout::Single) KX_BOARD_TRY(m_card.SetSDIOutputStandard(Number(link), standard));
+    }
+    m_board.Connect(m_plan.routes);
+    if (m_plan.background) SetUpMixer(*m_plan.background);
+    if (m_plan.Is4K()) SetUp4KOutputs();
+}
+
+// A mixer works only with its foreground in step with its background.
+void OutputSetup::SetUpMixer(NTV2Channel _background) const {
+    KX_BOARD_TRY(
+        m_card.SetReference(NTV2InputSourceToReferenceSource(NTV2ChannelToInputSource(_background, NTV2_IOKINDS_SDI))));
+    if (NTV2DeviceHasBiDirectionalSDI(m_board.model)) KX_BOARD_MUST(m_card.SetSDITransmitEnable(_background, false));
+    const UWord mixer = Number(m_board.Channel() / 2);
+    KX_BOARD_MUST(m_card.SetMixerFGInputControl(mixer, NTV2MIXERINPUTCONTROL_SHAPED));
+    KX_BOARD_MUST(m_card.SetMixerBGInputControl(mixer, NTV2MIXERINPUTCONTROL_FULLRASTER));
+    KX_BOARD_MUST(m_card.SetMixerMode(mixer, NTV2MIXERMODE_MIX));
+    KX_BOARD_MUST(m_card.SetMixerCoefficient(mixer, kForegroundFullyOn));
+}
+
+void OutputSetup::SetUp4KOutputs() const {
+    KX_LOG(kLogTrace, L"RouteOutputSignal_4K");
+    // Such a board would bundle the four links into one on SDI 3.
+    if (NTV2DeviceCanDo12GSDI(m_board.model) && !NTV2DeviceCanDo12gRouting(m_board.model)) {
+        KX_LOG(kLogTrace, L"NTV2DeviceCanDo12GSDI(m_DeviceID) && !NTV2DeviceCanDo12gRouting(m_DeviceID)");
+        KX_BOARD_TRY(m_card.SetSDIOut6GEnable(NTV2_CHANNEL3, false));
+        KX_BOARD_TRY(m_card.SetSDIOut12GEnable(NTV2_CHANNEL3, false));
+    }
+    if (m_plan.downConverts) KX_BOARD_TRY(m_card.Enable4KDCRGBMode(m_plan.IsRgb()));
+    if (m_plan.toHdmi && HasHdmi4KOutput(m_board.model)) {
+        KX_BOARD_TRY(m_card.WriteRegister(kRegHDMIOutControl, 0, kRegMaskHDMIV2TxBypass, kRegShiftHDMIV2TxBypass));
+        KX_BOARD_TRY(m_card.SetHDMIOutVideoStandard(GetNTV2StandardFromVideoFormat(m_plan.format.video)));
+        KX_BOARD_TRY(m_card.SetHDMIOutVideoFPS(NTV2Format2FrameRate(m_plan.format.video, RateFolding::Exact)));
+        KX_BOARD_TRY(m_card.SetLHIHDMIOutColorSpace(NTV2_LHIHDMIColorSpaceYCbCr));
+    }
+    // A board without such an HDMI output answers false.
+    m_card.SetHDMIV2Mode(NTV2_HDMI_V2_4K_PLAYBACK);
+}
+
+}  // namespace kx

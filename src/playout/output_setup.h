@@ -1,0 +1,42 @@
+// Puts a board into the state that a plan describes, under the device's lock and with the plan's channels held.
+// Each step throws when the board refuses what the picture or the sound depends on.
+#pragma once
+
+#include "aja/channel_locks.h"
+#include "playout/output_plan.h"
+
+namespace kx {
+
+class OutputSetup {
+public:
+    OutputSetup(const BoardChannel& _board, const OutputPlan& _plan, XMLParse::XMLNodeImpl& _props,
+                const ChannelLocks& _locks, bool _multiformat);
+
+    void SetUpVideo() const;
+    // Gives the audio system that it has set up.
+    NTV2AudioSystem SetUpAudio() const;
+    void SetUpRoutes() const;
+
+private:
+    void EnableFrameStores() const;
+    void SetUpFrameStores() const;
+    void SetUpLinks() const;
+    void SetReference() const;
+    void EndTimecodeBypass() const;
+    void SwitchEmbedders() const;
+    void SetUpMixer(NTV2Channel _background) const;
+    void SetUp4KOutputs() const;
+    std::vector<NTV2Channel> OtherChannels() const;
+
+    const BoardChannel& m_board;
+    CNTV2Card& m_card;
+    const OutputPlan& m_plan;
+    XMLParse::XMLNodeImpl& m_props;
+    const ChannelLocks& m_locks;
+    const bool m_multiformat;
+};
+
+// Whether captions and cues go out. HDMI carries none.
+bool OutputsVanc(const OutputPlan& _plan, XMLParse::XMLNodeImpl& _props);
+
+}  // namespace kx

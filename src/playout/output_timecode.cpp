@@ -1,0 +1,34 @@
+#include "playout/output_timecode.h"
+
+#include <algorithm>
+
+#include "aja/format_maps.h"
+
+#include <ntv2devicefeatures.h>
+#include <ntv2utils.h>
+
+namespace kx {
+
+OutputTimecode::OutputTimecode(NTV2DeviceID _model, const OutputPlan& _plan, NTV2FrameRate _frameRate)
+    : m_format(NTV2FrameRate2TimecodeFormat(_frameRate)) {
+    const bool hasField2 = !NTV2_IS_PROGRESSIVE_STANDARD(GetNTV2StandardFromVideoFormat(_plan.format.video));
+    for (const NTV2Channel link : _plan.AllLinks()) {
+        m_slots.try_emplace(NTV2ChannelToTimecodeIndex(link));
+        m_slots.try_emplace(NTV2ChannelToTimecodeIndex(link, true));
+        if (hasField2) m_slots.try_emplace(NTV2ChannelToTimecodeIndex(link, false, true));
+    }
+    m_slots.try_emplace(NTV2_TCINDEX_LTC1);
+    if (NTV2DeviceGetNumLTCOutputs(_model) > 1) m_slots.try_emplace(NTV2_TCINDEX_LTC2);
+}
+
+void OutputTimecode::Insert(const MTimecode& _timecode, AUTOCIRCULATE_TRANSFER& _transfer) {
+    const auto field = [](int _value) { return static_cast<ULWord>(std::max(_value, 0)); };
+    NTV2_RP188 registers;
+    CRP188(field(_timecode.frames), field(_timecode.seconds), field(_timecode.minutes), field(_timecode.hours),
+           m_format)
+        .GetRP188Reg(registers);
+    for (auto& slot : m_slots) slot.second = registers;
+    _transfer.SetOutputTimeCodes(m_slots);
+}
+
+}  // namespace kx

@@ -1,0 +1,68 @@
+#include "playout/playout_settings.h"
+
+#include "aja/ip_document.h"
+#include "aja/object_settings.h"
+#include "base/text.h"
+
+#include <ntv2devicefeatures.h>
+#include <ntv2utils.h>
+
+namespace kx {
+namespace {
+
+constexpr std::wstring_view kRefInProperty = L"ref-in";
+constexpr const wchar_t* kHdmi = L"hdmi";
+
+// Indexed by NTV2ReferenceSource.
+constexpr std::wstring_view kReferenceNames[] = {L"external", L"sdi1", L"sdi2", L"freerun", L"analog", L"hdmi",
+                                                 L"sdi3",     L"sdi4", L"sdi5", L"sdi6",    L"sdi7",   L"sdi8"};
+
+}  // namespace
+
+void SetPlayoutDefaults(XMLParse::XMLNodeImpl& _root) {
+    _root.SetAttribute(kOutputVancProperty, true);
+    _root.SetAttribute(kCcLineProperty, kDefaultCcLine);
+    _root.SetAttribute(kCcOutputProperty, kDefaultCcOutput);
+    _root.SetAttribute(kCcClearProperty, true);
+    _root.SetAttribute(kMultiFormatProperty, true);
+    _root.SetAttribute(kBufferMinProperty, 3);
+    _root.SetAttribute(kRefInProperty, kReferenceNames[NTV2_REFERENCE_FREERUN]);
+    _root.SetAttribute(kLevelBProperty, false);
+    _root.SetAttribute(kBypassTimeoutProperty, kDefaultBypassTimeout);
+    _root.SetAttribute(kBypass12Property, false);
+    _root.SetAttribute(kBypass34Property, false);
+    _root.SetAttribute(kTimingHorizProperty, 0);
+    _root.SetAttribute(kTimingVertProperty, 0);
+    _root.SetAttribute(kIpConfigProperty, L"");
+}
+
+NTV2Channel ConnectorOf(const BoardChannel& _board) {
+    return _board.Channel() < NTV2DeviceGetNumVideoOutputs(_board.model) ? _board.Channel() : NTV2_CHANNEL1;
+}
+
+void LineOutOptionsSet(XMLParse::XMLNodeImpl& _props, const BoardChannel& _board) {
+    std::vector<Option> options;
+    if (NTV2DeviceGetNumVideoOutputs(_board.model) != 0) {
+        options.push_back({L"sdi", L"SDI Video & Audio", NTV2ChannelToOutputDestination(ConnectorOf(_board))});
+    }
+    if (NTV2DeviceGetNumHDMIVideoOutputs(_board.model) != 0) {
+        options.push_back({kHdmi, L"HDMI Video & Audio", NTV2_OUTPUTDESTINATION_HDMI1});
+    }
+    PublishOptions(_props, kLineOutProperty, options, L"ntv2_output");
+}
+
+NTV2OutputDestination GetLineOutDestination(XMLParse::XMLNodeImpl& _props, const BoardChannel& _board) {
+    const bool hdmi = EqualsNoCase(_props.GetAttribute<std::wstring>(kLineOutProperty), kHdmi) &&
+                      NTV2DeviceGetNumHDMIVideoOutputs(_board.model) != 0;
+    return hdmi ? NTV2_OUTPUTDESTINATION_HDMI1 : NTV2ChannelToOutputDestination(ConnectorOf(_board));
+}
+
+std::optional<NTV2ReferenceSource> RefIn2NTV2RefSource(XMLParse::XMLNodeImpl& _props) {
+    const auto name = _props.GetAttribute<std::wstring>(kRefInProperty);
+    for (size_t source = 0; source < std::size(kReferenceNames); ++source) {
+        if (EqualsNoCase(name, kReferenceNames[source])) return static_cast<NTV2ReferenceSource>(source);
+    }
+    return std::nullopt;
+}
+
+}  // namespace kx

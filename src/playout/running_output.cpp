@@ -1,0 +1,158 @@
+#include "playout/running_output.h"
+
+#include <algorithm>
+
+#include "aja/board_call.h"
+#include "aja/format_maps.h"
+#include "com/apartment.h"
+#include "media/media_text.h"
+#include "playout/cue_inserter.h"
+#include "playout/output_setup.h"
+#include "playout/playout_settings.h"
+#include "runtime/frames.h"
+
+#include <ntv2utils.h>
+
+namespace kx {
+namespace {
+
+constexpr int kBufferMinWhenMissing = 2;
+constexpr DWORD kAfterFailedWaitMs = 1;
+
+// What goes wrong in one part of a frame is logged, and the rest of the frame still plays.
+template <class Work>
+void TryPart(const wchar_t* _part, Work _work) {
+    const HRESULT result = ComBoundary(_work);
+    if (FAILED(result)) KX_LOG(kLogError, L"The %ws of a frame FAILED hr=%08X", _part, result);
+}
+
+}  // namespace
+
+RunningOutput::RunningOutput(const BoardChannel& _board, OutputPlan _plan, OutputOwner _owner,
+                             const IpConfig& _ipConfig)
+    : m_board(_board),
+      m_owner(std::move(_owner)),
+      m_claim(_board, std::move(_plan), *m_owner.props, _ipConfig),
+      m_frameRate(NTV2Format2FrameRate(m_claim.Plan().format.video, RateFolding::Exact)),
+      m_outputsVanc(OutputsVanc(m_claim.Plan(), *m_owner.props)),
+      m_audio(m_claim.AudioFormat(), m_frameRate, m_owner.props),
+      m_timecode(_board.model, m_claim.Plan(), m_frameRate) {
+    if (!m_transfer.acANCBuffer.Allocate(kAncBufferBytes) || !m_transfer.acANCField2Buffer.Allocate(kAncBufferBytes))
+        Throw(E_OUTOFMEMORY);
+    m_subscribed = m_board.card.SubscribeOutputVerticalEvent(m_board.Channel());
+    m_owner.statistics.Stat_Reset();
+    ThrowIfFailed(m_thread.Start([this] { RunThread(); }));
+}
+
+RunningOutput::~RunningOutput() {
+    m_thread.RequestStop();
+    if (m_slot->Close()) KX_LOG(kLogWarning, L"(%ws) - stopped with a frame NOT SENT", m_board.name.deviceName.c_str());
+    m_thread.Stop();
+    ComBoundary([this] { m_board.card.UnsubscribeOutputVerticalEvent(m_board.Channel()); });
+}
+
+bool RunningOutput::Plays(const OutputFormat& _format) const {
+    AUTOCIRCULATE_STATUS status;
+    const bool stopped =
+        m_board.card.AutoCirculateGetStatus(m_board.Channel(), status) && (status.IsStopped() || status.IsStopping());
+    return !stopped && _format == m_claim.Plan().format;
+}
+
+void RunningOutput::RunThread() {
+    const MultithreadedApartment apartment;
+    KX_ASSERT_TEXT(apartment.IsJoined(), "hr == ((HRESULT)0L)");
+    // Another channel's stop may have given the board back to AJA's services during the set-up.
+    KX_BOARD_TRY(m_board.card.SetEveryFrameServices(NTV2_OEM_TASKS));
+    while (m_thread.IsWanted()) {
+        const HRESULT result = ComBoundary([this] { FeedBoard(); });
+        if (SUCCEEDED(result)) continue;
+        KX_LOG(kLogError, L"(%ws, Ch:%d) - a pass of the playout FAILED hr=%08X", m_board.name.deviceName.c_str(),
+               m_board.Channel(), result);
+        m_thread.WaitForStop(kAfterFailedWaitMs);
+    }
+}
+
+void RunningOutput::FeedBoard() {
+    AUTOCIRCULATE_STATUS status;
+    if (!KX_BOARD_TRY(m_board.card.AutoCirculateGetStatus(m_board.Channel(), status)) || !WantsFrame(status))
+        return WaitForInterrupt(status);
+    const std::optional<PlayableFrame> frame = m_slot->Take();
+    if (!frame) return;
+    KX_LOG(kLogTrace, L"SEND FRAME Step:%s Status:%d Output Avail:%d Buffers:%d Dropped:%d Played:%d",
+           StepTimes().c_str(), status.GetState(), status.GetNumAvailableOutputFrames(), status.GetBufferLevel(),
+           status.GetDroppedFrameCount(), status.GetProcessedFrameCount());
+    OnNextFrame(*frame);
+}
+
+// The board itself needs one frame of the ring.
+bool RunningOutput::WantsFrame(const AUTOCIRCULATE_STATUS& _status) const {
+    const int wanted = std::max(m_owner.props->GetAttribute<int>(kBufferMinProperty, kBufferMinWhenMissing), 1);
+    return _status.CanAcceptMoreOutputFrames() && _status.GetBufferLevel() < static_cast<ULWord>(wanted);
+}
+
+// A wait that the board refuses comes back at once, and must not make the thread spin.
+void RunningOutput::WaitForInterrupt(const AUTOCIRCULATE_STATUS& _status) {
+    if (!m_subscribed) m_subscribed = m_board.card.SubscribeOutputVerticalEvent(m_board.Channel());
+    const int64_t start = m_clock.GetTime();
+    if (!m_subscribed || !m_board.card.WaitForOutputVerticalInterrupt(m_board.Channel(), 1))
+        m_thread.WaitForStop(kAfterFailedWaitMs);
+    KX_LOG(kLogTrace, L"WAIT VSYNC (Time:%ws) Step:%s Status:%d Output Avail:%d Dropped:%d Played:%d",
+           Time2Str(m_clock.GetTime() - start).c_str(), StepTimes().c_str(), _status.GetState(),
+           _status.GetNumAvailableOutputFrames(), _status.GetDroppedFrameCount(), _status.GetProcessedFrameCount());
+}
+
+void RunningOutput::OnNextFrame(const PlayableFrame& _frame) {
+    CComPtr<IKXFrame> fill;
+    if (m_claim.Plan().keying.SendsFill() && _frame.info.props.video.fourCC == kFourCC_ARGB32) {
+        TryPart(L"fill", [&] { fill = MakeFill(*_frame.frame, _frame.pictureBytes); });
+    }
+    BYTE* picture = fill ? KXFrame_InfoGet(fill.Get()).videoData : nullptr;
+    m_transfer.SetVideoBuffer(reinterpret_cast<ULWord*>(picture ? picture : _frame.info.videoData),
+                              _frame.pictureBytes);
+
+    const std::span<uint8_t> audio = m_audio.Next(_frame.info);
+    m_transfer.SetAudioBuffer(reinterpret_cast<ULWord*>(audio.data()), static_cast<ULWord>(audio.size()));
+    m_timecode.Insert(_frame.info.time.timecode, m_transfer);
+    if (m_outputsVanc) InsertAncillary(_frame);
+
+    // On a ring that has just been stopped the driver answers true, and names no frame.
+    if (m_board.card.AutoCirculateTransfer(m_board.Channel(), m_transfer) &&
+        m_transfer.GetTransferStatus().acTransferFrame >= 0) {
+        m_claim.KickWatchdog();
+    } else {
+        KX_LOG(kLogError, L"AutoCirculateTransfer() - false");
+    }
+    TryPart(L"statistics", [&] { UpdateStatistics(*_frame.frame); });
+}
+
+void RunningOutput::InsertAncillary(const PlayableFrame& _frame) {
+    m_transfer.acInVideoDMAOffset = m_board.PictureOffset(m_claim.Plan().format.pixels);
+    m_transfer.acANCBuffer.Fill(ULWord{0});
+    m_transfer.acANCField2Buffer.Fill(ULWord{0});
+
+    AJAAncillaryList packets;
+    TryPart(L"captions",
+            [&] { m_owner.captions.EmbeddCC(*_frame.frame, _frame.info, GetFramesPerSecond(m_frameRate), packets); });
+    TryPart(L"cue", [&] { EmbeddCue(*_frame.frame, packets); });
+    if (packets.CountAncillaryData() == 0) return;
+    // As for a progressive picture: every packet goes with field 1, where receivers look for it.
+    const AJAStatus status = packets.GetTransmitData(m_transfer.acANCBuffer, m_transfer.acANCField2Buffer, true);
+    if (AJA_FAILURE(status)) KX_LOG(kLogError, L"MRendererAJA2.GetSDITransmitData failed status=%d\n", status);
+}
+
+void RunningOutput::UpdateStatistics(IKXFrame& _frame) {
+    const XMLParse::XMLNodePtr node = m_owner.props->GetNode(L"stat", XMLParse::Create::Yes);
+    m_owner.statistics.Stat_OnFrame(&_frame, node);
+    NTV2ReferenceSource reference = NTV2_REFERENCE_INVALID;
+    m_board.card.GetReference(reference);
+    node->SetAttribute(L"ntv2.ref-in", NTV2RefSource2Str(reference));
+    node->SetAttribute(L"ntv2.ref-in_format", NTV2Format2Str(m_board.card.GetReferenceVideoFormat()));
+}
+
+// For the log: the time since the last such line, and since the start.
+std::wstring RunningOutput::StepTimes() {
+    const int64_t now = m_clock.GetTime();
+    return Time2Str(now - std::exchange(m_lastStep, now)) + L'/' + Time2Str(now);
+}
+
+}  // namespace kx

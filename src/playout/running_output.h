@@ -1,0 +1,65 @@
+// A started playout channel: its claim on the board, and the thread that keeps the board's ring filled. Making one is
+// the start and destroying it the stop, both under the device's lock, which the thread never takes.
+#pragma once
+
+#include <memory>
+
+#include "base/clock.h"
+#include "base/thread.h"
+#include "playout/caption_inserter.h"
+#include "playout/frame_slot.h"
+#include "playout/output_audio.h"
+#include "playout/output_claim.h"
+#include "playout/output_timecode.h"
+#include "stats/stat.h"
+
+namespace kx {
+
+// What the thread has of its device. All of it outlasts a restart.
+struct OutputOwner {
+    XMLParse::XMLNodePtr props;
+    CaptionInserter& captions;
+    MStat& statistics;
+};
+
+class RunningOutput {
+public:
+    RunningOutput(const BoardChannel& _board, OutputPlan _plan, OutputOwner _owner, const IpConfig& _ipConfig);
+    ~RunningOutput();
+
+    // False also when someone else has stopped the board's ring.
+    bool Plays(const OutputFormat& _format) const;
+
+    // A host waits on it without the device's lock, so it may outlive the stop, which closes it.
+    std::shared_ptr<FrameSlot> Slot() const noexcept { return m_slot; }
+
+private:
+    // These run on the thread.
+    void RunThread();
+    void FeedBoard();
+    bool WantsFrame(const AUTOCIRCULATE_STATUS& _status) const;
+    void WaitForInterrupt(const AUTOCIRCULATE_STATUS& _status);
+    void OnNextFrame(const PlayableFrame& _frame);
+    void InsertAncillary(const PlayableFrame& _frame);
+    void UpdateStatistics(IKXFrame& _frame);
+    std::wstring StepTimes();
+
+    const BoardChannel& m_board;
+    const OutputOwner m_owner;
+    const OutputClaim m_claim;
+    const NTV2FrameRate m_frameRate;
+    const bool m_outputsVanc;
+    const std::shared_ptr<FrameSlot> m_slot = std::make_shared<FrameSlot>();
+
+    // The thread's own.
+    AUTOCIRCULATE_TRANSFER m_transfer;
+    OutputAudio m_audio;
+    OutputTimecode m_timecode;
+    bool m_subscribed = false;
+    MClock m_clock;
+    int64_t m_lastStep = 0;
+
+    CSimpleThreadBase m_thread;
+};
+
+}  // namespace kx

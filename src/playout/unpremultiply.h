@@ -1,0 +1,18 @@
+// Divides the colours of 8-bit BGRA pixels by their alpha. Source and destination may be the same. Any thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kx {
+
+constexpr size_t kBgraPixelBytes = 4;
+
+// Whole groups of four pixels get c x 255 / alpha, rounded down, and black where they are transparent. The pixels
+// behind the last group get c x 256 / alpha, rounded, and keep their colour where they are transparent.
+void Img_UnpremultiplyBGRA(uint8_t* _to, const uint8_t* _from, size_t _pixels) noexcept;
+
+// The groups alone, with SSE2 only.
+void Img_UnpremultiplyBGRA4(uint8_t* _to, const uint8_t* _from, size_t _groups) noexcept;
+
+}  // namespace kx
