@@ -1,6 +1,6 @@
 #include "audio/audio_buffer.h"
 
-#include "allocation_count.h"
+#include "support/allocation_count.h"
 
 #include <gtest/gtest.h>
 

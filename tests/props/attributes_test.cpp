@@ -5,6 +5,7 @@
 #include "base/clock.h"
 #include "props/helpers.h"
 #include "props/trees.h"
+#include "support/allocation_count.h"
 
 namespace kx::XMLParse {
 namespace {
@@ -130,6 +131,15 @@ TEST(Attributes, TypedReadChangesTheTypeButKeepsTheText) {
     EXPECT_EQ(node->GetAttribute<int>(L"size"), 0);
     EXPECT_EQ(node->GetAttribute<double>(L"size"), 0.333333);
     EXPECT_EQ(Shape(node), L"r size='0.333333'()");
+}
+
+TEST(Attributes, NumbersThatExistAreReadAndWrittenWithoutAllocating) {
+    const XMLNodePtr node = Tree(L"<r><stat level=0/></r>");
+    node->SetAttribute(L"output.buffer_min", 3);
+    const size_t before = test::AllocationCount();
+    EXPECT_EQ(node->GetAttribute<int>(L"output.buffer_min"), 3);
+    EXPECT_TRUE(node->SetAttributeByPath(L"stat::level", -23.5));
+    EXPECT_EQ(test::AllocationCount(), before);
 }
 
 TEST(Attributes, ElapsedTimeKeepsRunningThroughTypedReads) {

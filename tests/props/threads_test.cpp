@@ -50,7 +50,7 @@ TEST(Threads, ChildMayAskForItsParentWhileTheParentDies) {
             done = true;
         }
         while (!done) {
-            const XMLNodePtr child = shared;
+            const auto child = shared.GetAddRef();
             if (const XMLNodePtr parent = child ? child->GetParent() : nullptr) {
                 EXPECT_EQ(Shape(parent), L"parent(child())");
             }
