@@ -18,6 +18,7 @@ HRESULT FrameSlot::Put(PlayableFrame _frame) {
         m_changed.Wait(m_lock, static_cast<DWORD>(leftMs));
     }
     if (m_closed) return E_ABORT;
+    m_audio.Queue(_frame.info);
     m_frame = std::move(_frame);
     m_changed.WakeAll();
     return S_OK;
@@ -27,7 +28,9 @@ std::optional<PlayableFrame> FrameSlot::Take() {
     const std::lock_guard guard(m_lock);
     while (!m_frame && !m_closed) m_changed.Wait(m_lock);
     m_changed.WakeAll();
-    return std::exchange(m_frame, std::nullopt);
+    std::optional<PlayableFrame> taken = std::exchange(m_frame, std::nullopt);
+    if (taken) taken->audio = m_audio.Next();
+    return taken;
 }
 
 bool FrameSlot::Close() noexcept {

@@ -1,4 +1,5 @@
-// The place where one frame waits between a host's thread and the output thread. Any thread may call it.
+// The place where one frame waits between a host's thread and the output thread. Its audio is copied as it
+// arrives, so the host may give the frame new samples as soon as its call returns. Any thread may call it.
 #pragma once
 
 #include <kestrix/frame.h>
@@ -7,6 +8,7 @@
 
 #include "base/lock.h"
 #include "com/ptr.h"
+#include "playout/output_audio.h"
 
 namespace kx {
 
@@ -15,10 +17,14 @@ struct PlayableFrame {
     CComPtr<IKXFrame> frame;
     MFrameInfo info{};
     unsigned long pictureBytes = 0;
+    std::span<uint8_t> audio;  // in the board's format; given by Take, and good until the next
 };
 
 class FrameSlot {
 public:
+    FrameSlot(const AudProps& _boardAudio, NTV2FrameRate _frameRate, XMLParse::XMLNodePtr _props)
+        : m_audio(_boardAudio, _frameRate, std::move(_props)) {}
+
     // Waits up to half a second for the place. kTimeout when it stays taken, E_ABORT when the slot is closed.
     HRESULT Put(PlayableFrame _frame);
 
@@ -32,6 +38,7 @@ private:
     CriticalSection m_lock;
     ConditionVariable m_changed;
     std::optional<PlayableFrame> m_frame;
+    OutputAudio m_audio;
     bool m_closed = false;
 };
 

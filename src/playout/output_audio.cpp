@@ -22,8 +22,7 @@ OutputAudio::OutputAudio(const AudProps& _boardFormat, NTV2FrameRate _frameRate,
     KX_LOG(kLogTrace, L"m_audBuffer.PutAudio buffer=%d", m_audBuffer.SamplesCount());
 }
 
-std::span<uint8_t> OutputAudio::Next(const MFrameInfo& _frame) {
-    Queue(_frame);
+std::span<uint8_t> OutputAudio::Next() {
     const NTV2AudioRate rate =
         m_audBuffer.Format().sampleRate == SamplesPerSecond(NTV2_AUDIO_96K) ? NTV2_AUDIO_96K : NTV2_AUDIO_48K;
     const auto need = static_cast<int>(GetAudioSamplesPerFrame(m_frameRate, rate, m_cadenceFrame));

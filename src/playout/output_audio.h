@@ -1,5 +1,5 @@
 // Cuts the audio of the host's frames, in whatever format, into the blocks that the board plays with each picture.
-// For the output thread.
+// It has no lock: its owner serialises every call.
 #pragma once
 
 #include <kestrix/frame.h>
@@ -17,11 +17,12 @@ class OutputAudio {
 public:
     OutputAudio(const AudProps& _boardFormat, NTV2FrameRate _frameRate, XMLParse::XMLNodePtr _props);
 
-    // Queues the frame's audio and takes the next block, filled up with silence. It is good until the next call.
-    std::span<uint8_t> Next(const MFrameInfo& _frame);
+    void Queue(const MFrameInfo& _frame);
+
+    // Takes the next block, filled up with silence. It is good until the next one is taken.
+    std::span<uint8_t> Next();
 
 private:
-    void Queue(const MFrameInfo& _frame);
     int Remove(int _samples);
     void DropOverflow(int _left);
 

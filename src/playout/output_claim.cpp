@@ -1,5 +1,7 @@
 #include "playout/output_claim.h"
 
+#include <algorithm>
+
 #include "aja/board_call.h"
 #include "aja/format_maps.h"
 #include "aja/object_settings.h"
@@ -41,12 +43,18 @@ OutputClaim::~OutputClaim() {
         if (m_plan.layout != OutputPlan::Layout::Single) {
             for (const NTV2Channel store : m_plan.stores) KX_BOARD_TRY(card.AutoCirculateStop(store, false));
             for (const NTV2Channel link : m_plan.links) KX_BOARD_TRY(card.Disconnect(GetSDIOutputInputXpt(link)));
-            if (m_plan.toHdmi && m_plan.Is4K())
-                KX_BOARD_TRY(card.Disconnect(GetOutputDestInputXpt(NTV2_OUTPUTDESTINATION_HDMI1)));
+            if (StillFeedsHdmi()) KX_BOARD_TRY(card.Disconnect(NTV2_XptHDMIOutInput));
         }
         if (!m_multiformat)
             card.ReleaseStreamForApplication(kDemoApplicationCode, static_cast<int32_t>(GetCurrentProcessId()));
     });
+}
+
+// A later start on another channel may have taken the HDMI output over.
+bool OutputClaim::StillFeedsHdmi() const {
+    Route present{NTV2_XptHDMIOutInput, NTV2_XptBlack};
+    return m_plan.toHdmi && m_board.card.GetConnectedOutput(present.input, present.output) &&
+           std::ranges::count(m_plan.routes, present) > 0;
 }
 
 void OutputClaim::TakeChannels() {
@@ -58,6 +66,7 @@ void OutputClaim::TakeChannels() {
         Throw(kChannelBusy);
     };
     for (const NTV2Channel store : m_plan.stores) {
+        if (m_plan.stores.size() > 1) KX_LOG(kLogTrace, L"Lock all 4K channels (%d)", store);
         if (!m_locks.Take(store)) refuse(store);
     }
     if (m_plan.keyLink && !m_locks.Take(*m_plan.keyLink)) refuse(*m_plan.keyLink);
@@ -75,11 +84,12 @@ bool OutputClaim::IsOthersOutput(NTV2Channel _connector) const {
     return transmits;
 }
 
-// Two neighbours have one mixer between them.
+// Two neighbours have one mixer between them. One that captures may still have the route of an earlier playout.
 bool OutputClaim::UsesTheMixer(NTV2Channel _neighbour) const {
     NTV2OutputCrosspointID feed = NTV2_XptBlack;
-    return m_locks.IsSomeoneElses(_neighbour) &&
-           m_board.card.GetConnectedOutput(GetSDIOutputInputXpt(_neighbour), feed) &&
+    const bool mayPlay =
+        NTV2DeviceHasBiDirectionalSDI(m_board.model) ? IsOthersOutput(_neighbour) : m_locks.IsSomeoneElses(_neighbour);
+    return mayPlay && m_board.card.GetConnectedOutput(GetSDIOutputInputXpt(_neighbour), feed) &&
            feed == GetMixerOutputXptFromChannel(_neighbour);
 }
 
@@ -107,8 +117,10 @@ void OutputClaim::Init(XMLParse::XMLNodeImpl& _props) {
     }
     const OutputSetup setup(m_board, m_plan, _props, m_locks, m_multiformat);
     setup.SetUpVideo();
+    KX_LOG(kLogTrace, L"SetUpVideo() status=0");
     const NTV2AudioSystem audioSystem = setup.SetUpAudio();
     m_audioFormat = m_board.AudioFormatOf(audioSystem);
+    KX_LOG(kLogTrace, L"SetUpAudio() status=0");
     setup.SetUpRoutes();
 
     const RingSetupLock lock;

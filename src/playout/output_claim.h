@@ -25,6 +25,7 @@ public:
     }
 
 private:
+    bool StillFeedsHdmi() const;
     void TakeChannels();
     bool IsOthersOutput(NTV2Channel _connector) const;
     bool UsesTheMixer(NTV2Channel _neighbour) const;

@@ -53,6 +53,8 @@ void OutputSetup::SetUpVideo() const {
            NTV2DeviceCanDo12GSDI(m_board.model));
     // A ring that was left running would grow into its neighbours with the new format.
     for (const NTV2Channel store : m_plan.stores) KX_BOARD_MUST(m_card.AutoCirculateStop(store, false));
+    // On the key's output it would go on repeating its last captions and cue.
+    if (m_plan.keyLink) KX_BOARD_MUST(m_card.AutoCirculateStop(*m_plan.keyLink, false));
     if (m_multiformat) {
         KX_BOARD_TRY(m_card.SetVideoFormat(kNeutralFormat, false, false, m_board.Channel()));
         Sleep(kNeutralFormatMs);
@@ -176,7 +178,7 @@ void OutputSetup::SetUpRoutes() const {
     KX_LOG(kLogTrace, L"outputStandard: %d", standard);
     for (const NTV2Channel link : m_plan.AllLinks()) {
         if (NTV2DeviceHasBiDirectionalSDI(m_board.model)) KX_BOARD_MUST(m_card.SetSDITransmitEnable(link, true));
-        if (m_plan.layout == Layout::Single) KX_BOARD_TRY(m_card.SetSDIOutputStandard(Number(link), standard));
+        if (m_plan.layout == Layout::Single) KX_BOARD_MUST(m_card.SetSDIOutputStandard(Number(link), standard));
     }
     m_board.Connect(m_plan.routes);
     if (m_plan.background) SetUpMixer(*m_plan.background);
@@ -197,6 +199,7 @@ void OutputSetup::SetUpMixer(NTV2Channel _background) const {
 
 void OutputSetup::SetUp4KOutputs() const {
     KX_LOG(kLogTrace, L"RouteOutputSignal_4K");
+    KX_LOG(kLogTrace, L"startChannel=%d, numChannels=%d", m_plan.links.front(), static_cast<int>(m_plan.links.size()));
     // Such a board would bundle the four links into one on SDI 3.
     if (NTV2DeviceCanDo12GSDI(m_board.model) && !NTV2DeviceCanDo12gRouting(m_board.model)) {
         KX_LOG(kLogTrace, L"NTV2DeviceCanDo12GSDI(m_DeviceID) && !NTV2DeviceCanDo12gRouting(m_DeviceID)");

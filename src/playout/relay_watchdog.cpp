@@ -35,8 +35,10 @@ RelayWatchdog::RelayWatchdog(const BoardChannel& _board, UWord _pair) : m_board(
     KX_LOG(kLogTrace, L"SetSDIWatchdogEnable%ws bRes:%ws", m_pair == 0 ? L"12" : L"34", Text(enabled));
 }
 
+// One that was found on is left alone. The pair's other channel may have switched it off since, and with nobody to kick
+// it the board would stay bypassed.
 RelayWatchdog::~RelayWatchdog() {
-    ComBoundary([this] { KX_BOARD_TRY(m_board.card.SetSDIWatchdogEnable(m_wasEnabled, m_pair)); });
+    if (!m_wasEnabled) ComBoundary([this] { KX_BOARD_TRY(m_board.card.SetSDIWatchdogEnable(false, m_pair)); });
 }
 
 void RelayWatchdog::Arm(int _timeoutFrames, double _framesPerSecond) const {

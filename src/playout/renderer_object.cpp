@@ -44,7 +44,8 @@ HRESULT CCoKXRendererAJA2::DeviceSet(int /*_type*/, int _index, BSTR /*_properti
     if (!m_devices.IsValidPosition(_index)) return kBadIndex;
     return ComBoundary([&] {
         const CSRWLockGuard guard(m_selectionLock, LockMode::Exclusive);
-        if (CurrentDevice().GetState() == eMS_Started) CurrentDevice().Render_Stop();
+        // A device that another thread is restarting shows as stopped for a moment.
+        if (CurrentDevice().GetState() != eMS_Closed) CurrentDevice().Render_Stop();
         m_current = _index;
         CurrentDevice().Render_Open(GetXMLProps());
     });

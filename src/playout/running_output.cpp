@@ -35,7 +35,7 @@ RunningOutput::RunningOutput(const BoardChannel& _board, OutputPlan _plan, Outpu
       m_claim(_board, std::move(_plan), *m_owner.props, _ipConfig),
       m_frameRate(NTV2Format2FrameRate(m_claim.Plan().format.video, RateFolding::Exact)),
       m_outputsVanc(OutputsVanc(m_claim.Plan(), *m_owner.props)),
-      m_audio(m_claim.AudioFormat(), m_frameRate, m_owner.props),
+      m_slot(std::make_shared<FrameSlot>(m_claim.AudioFormat(), m_frameRate, m_owner.props)),
       m_timecode(_board.model, m_claim.Plan(), m_frameRate) {
     if (!m_transfer.acANCBuffer.Allocate(kAncBufferBytes) || !m_transfer.acANCField2Buffer.Allocate(kAncBufferBytes))
         Throw(E_OUTOFMEMORY);
@@ -109,9 +109,10 @@ void RunningOutput::OnNextFrame(const PlayableFrame& _frame) {
     BYTE* picture = fill ? KXFrame_InfoGet(fill.Get()).videoData : nullptr;
     m_transfer.SetVideoBuffer(reinterpret_cast<ULWord*>(picture ? picture : _frame.info.videoData),
                               _frame.pictureBytes);
+    // Without multi-format mode another channel's start can put VANC lines above this picture at any time.
+    m_transfer.acInVideoDMAOffset = m_board.PictureOffset(m_claim.Plan().format.pixels);
 
-    const std::span<uint8_t> audio = m_audio.Next(_frame.info);
-    m_transfer.SetAudioBuffer(reinterpret_cast<ULWord*>(audio.data()), static_cast<ULWord>(audio.size()));
+    m_transfer.SetAudioBuffer(reinterpret_cast<ULWord*>(_frame.audio.data()), static_cast<ULWord>(_frame.audio.size()));
     m_timecode.Insert(_frame.info.time.timecode, m_transfer);
     if (m_outputsVanc) InsertAncillary(_frame);
 
@@ -126,7 +127,6 @@ void RunningOutput::OnNextFrame(const PlayableFrame& _frame) {
 }
 
 void RunningOutput::InsertAncillary(const PlayableFrame& _frame) {
-    m_transfer.acInVideoDMAOffset = m_board.PictureOffset(m_claim.Plan().format.pixels);
     m_transfer.acANCBuffer.Fill(ULWord{0});
     m_transfer.acANCField2Buffer.Fill(ULWord{0});
 

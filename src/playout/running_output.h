@@ -8,7 +8,6 @@
 #include "base/thread.h"
 #include "playout/caption_inserter.h"
 #include "playout/frame_slot.h"
-#include "playout/output_audio.h"
 #include "playout/output_claim.h"
 #include "playout/output_timecode.h"
 #include "stats/stat.h"
@@ -49,11 +48,10 @@ private:
     const OutputClaim m_claim;
     const NTV2FrameRate m_frameRate;
     const bool m_outputsVanc;
-    const std::shared_ptr<FrameSlot> m_slot = std::make_shared<FrameSlot>();
+    const std::shared_ptr<FrameSlot> m_slot;
 
     // The thread's own.
     AUTOCIRCULATE_TRANSFER m_transfer;
-    OutputAudio m_audio;
     OutputTimecode m_timecode;
     bool m_subscribed = false;
     MClock m_clock;
