@@ -1,0 +1,134 @@
+#include <algorithm>
+#include <numeric>
+
+#include "playout/player.h"
+
+namespace kx::test {
+namespace {
+
+struct Packet {
+    int line;
+    int identifiers;  // DID and SDID
+    Bytes payload;
+
+    bool operator==(const Packet&) const = default;
+};
+
+constexpr int kCdp = 0x6101;
+constexpr int kPair = 0x6102;
+constexpr int kCue = 0x4107;
+
+constexpr const wchar_t* kCueText =
+    L"<SCTE104 line='10'><multiple_operation_message><ops><op><opID>257</opID><data><splice_request_data>"
+    L"<splice_insert_type>1</splice_insert_type><splice_event_id>305419896</splice_event_id>"
+    L"<unique_program_id>1</unique_program_id><pre_roll_time>4000</pre_roll_time><break_duration>300</break_duration>"
+    L"<avail_num>0</avail_num><avails_expected>0</avails_expected><auto_return_flag>1</auto_return_flag>"
+    L"</splice_request_data></data></op></ops></multiple_operation_message></SCTE104>";
+
+std::vector<Packet> PacketsOn(Studio& _studio, int _output) {
+    const Bytes bytes = _studio.On(Sdi(_output)).ancillary[0];
+    std::vector<Packet> packets;
+    for (auto at = bytes.begin(); at < bytes.end(); at += 7 + at[5]) {
+        packets.push_back({(at[1] & 0xF) << 7 | at[2], at[3] << 8 | at[4], {at + 6, at + 6 + at[5]}});
+    }
+    return packets;
+}
+
+bool Contains(const Packet& _packet, const Bytes& _bytes) {
+    return !std::ranges::search(_packet.payload, _bytes).empty();
+}
+
+Frame Captioned(const Studio& _studio, eMVideoFormat _format, uint32_t _flags = 0) {
+    Frame frame = _studio.runtime.MakeFrame(_format);
+    SetBlob(frame, L"C608", {0xC1, 0xC2, 0x43, 0xC4});
+    SetTime(frame, {.flags = _flags});
+    return frame;
+}
+
+TEST(PlayoutAncillary, TimecodeIsOnTheChannelsOwnOutputAndOnLtc) {
+    Studio studio;
+    const Player player(studio.rig, 5);
+    const Frame frame = studio.runtime.MakeFrame(eMVF_NTSC);
+    SetTime(frame, {.timecode = {12, 34, 56, 7}});
+    player.Show(frame);
+    const ntv2sim::Timecodes sent = studio.On(Sdi(6)).timecodes;
+    for (const NTV2_RP188& code : {sent.vitc, sent.ltc, studio.rig.OutputTimecode(NTV2_TCINDEX_LTC1)}) {
+        EXPECT_STREQ(CRP188(code, kTCFormat30fpsDF).GetRP188CString(), "12:34:56;07");
+    }
+    EXPECT_FALSE(studio.rig.OutputTimecode(NTV2_TCINDEX_SDI1).IsValid());
+}
+
+TEST(PlayoutAncillary, CaptionsTakeTheFormsThatAreAskedFor) {
+    const struct {
+        eMVideoFormat format;
+        const wchar_t* forms;
+        int cdps;
+        bool pairs;
+    } cases[] = {{eMVF_NTSC, L"7", 2, true}, {eMVF_NTSC, L"4", 1, false}, {eMVF_NTSC, L"2", 1, false},
+                 {eMVF_NTSC, L"1", 0, true}, {eMVF_NTSC, L"0", 0, false}, {eMVF_HD1080_5994i, L"7", 2, false}};
+    Studio studio;
+    const Player player(studio.rig, 1, {{L"cc_line_sdi", L"11"}});
+    for (const auto& [format, forms, cdps, pairs] : cases) {
+        SCOPED_TRACE(forms);
+        player.Set(L"cc_output", forms);
+        player.Show(Captioned(studio, format));
+        const std::vector<Packet> packets = PacketsOn(studio, 2);
+        ASSERT_EQ(std::ssize(packets), cdps + (pairs ? 2 : 0));
+        for (const Packet& packet : std::span(packets).first(cdps)) {
+            EXPECT_EQ(packet.line, 11);
+            EXPECT_EQ(packet.identifiers, kCdp);
+            EXPECT_TRUE(Contains(packet, {0xFC, 0xC1, 0xC2, 0xFD, 0x43, 0xC4}));
+            EXPECT_EQ(std::accumulate(packet.payload.begin(), packet.payload.end(), 0) % 256, 0);
+        }
+        if (!pairs) continue;
+        EXPECT_TRUE(packets[cdps] == (Packet{12, kPair, {0x8C, 0xC1, 0xC2}}));
+        EXPECT_TRUE(packets[cdps + 1] == (Packet{13, kPair, {0x0C, 0x43, 0xC4}}));
+    }
+}
+
+TEST(PlayoutAncillary, OnlyATrueBreakClearsCaptionsAndTakesTwoFrames) {
+    Studio studio;
+    const Player player(studio.rig);
+    for (const auto& [flags, pair] : {std::pair<uint32_t, Bytes>{kFrameBreak, {0xC1, 0xC2}},
+                                      {kFrameBreak | kFrameDuplicate, {0xC1, 0xC2}},
+                                      {kFrameBreak, {0x94, 0x2E}},
+                                      {0, {0x94, 0x2C}},
+                                      {0, {0xC1, 0xC2}}}) {
+        player.Show(Captioned(studio, eMVF_NTSC, flags));
+        const std::vector<Packet> packets = PacketsOn(studio, 1);
+        ASSERT_EQ(packets.size(), 4U);
+        for (const Packet& packet : std::span(packets).first(3)) EXPECT_TRUE(Contains(packet, pair));
+    }
+}
+
+TEST(PlayoutAncillary, CueGoesOutOnceAndBrokenItemsAreLeftOut) {
+    Studio studio;
+    const Player player(studio.rig);
+    const Frame cued = studio.Picture();
+    SetText(cued, L"SCTE-104", kCueText);
+    SetBlob(cued, L"C708", {'c', 'c', 'd', 'p', 0x96, 0x69, 0xFF});
+    player.Show(cued);
+    const std::vector<Packet> packets = PacketsOn(studio, 1);
+    ASSERT_EQ(packets.size(), 1U);
+    EXPECT_EQ(packets[0].line, 10);
+    EXPECT_EQ(packets[0].identifiers, kCue);
+    EXPECT_TRUE(Contains(packets[0], {0x01, 0x12, 0x34, 0x56, 0x78}));
+
+    const Frame broken = studio.Picture(eMVF_PAL, 0, 2);
+    SetText(broken, L"SCTE-104", L"<SCTE104><multiple");
+    player.Show(broken);
+    EXPECT_TRUE(PacketsOn(studio, 1).empty());
+    EXPECT_TRUE(studio.Shows(Sdi(1), broken));
+}
+
+TEST(PlayoutAncillary, KeyOutputDoesNotRepeatAnEarlierPlayoutsPackets) {
+    Studio studio;
+    Player(studio.rig, 1).Show(Captioned(studio, eMVF_NTSC));
+    const Player player(studio.rig, 0, {{L"keying", L"external-key1"}, {L"output.vanc", L"false"}});
+    player.Show(Captioned(studio, eMVF_NTSC));
+    EXPECT_TRUE(PacketsOn(studio, 1).empty());
+    EXPECT_TRUE(PacketsOn(studio, 2).empty());
+}
+
+}  // namespace
+}  // namespace kx::test

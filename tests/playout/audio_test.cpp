@@ -1,0 +1,103 @@
+#include <algorithm>
+
+#include "playout/player.h"
+
+namespace kx::test {
+namespace {
+
+using Samples = std::vector<int32_t>;
+
+constexpr AudProps kMono{1, 48000, 32};
+
+// The first channel of all that was recorded.
+Samples Heard(const std::vector<ntv2sim::Frame>& _frames) {
+    Samples samples;
+    for (const ntv2sim::Frame& frame : _frames) {
+        for (size_t at = 0; at < frame.audio.samples.size(); at += frame.audio.channels) {
+            samples.push_back(frame.audio.samples[at]);
+        }
+    }
+    return samples;
+}
+
+// Values that a float holds exactly.
+Samples Ramp(int _first, int _count) {
+    Samples samples(_count);
+    std::ranges::generate(samples, [&] { return _first++ << 12; });
+    return samples;
+}
+
+TEST(PlayoutAudio, IsUnbrokenAtAFractionalRateOneSampleLate) {
+    Studio studio;
+    studio.rig.Record(Sdi(4));
+    const Player player(studio.rig, 3);
+    for (int number = 0; number < 10; ++number) {
+        const Frame frame = studio.runtime.MakeFrame(eMVF_NTSC);
+        const int first = number * 8008 / 5;
+        PutAudio(frame, kMono, Ramp(1 + first, (number + 1) * 8008 / 5 - first));
+        player.Play(frame);
+    }
+    EXPECT_TRUE(Heard(studio.Recorded(Sdi(4))) == Ramp(0, 2 * 8008));
+}
+
+TEST(PlayoutAudio, AnyFormatBecomesTheBoards) {
+    Studio studio;
+    const Player player(studio.rig, 2, {{L"audio_overflow.reset", L"false"}});
+    const Frame frame = studio.runtime.MakeFrame(eMVF_PAL);
+    PutAudio(frame, {2, 44100, 16}, std::vector<int16_t>(size_t{2} * 1764, 0x1000));
+    player.Play(frame);
+    player.Show(frame);
+    const ntv2sim::Audio audio = studio.On(Sdi(3)).audio;
+    ASSERT_EQ(audio.samples.size(), 16U * 1920);
+    // The resampler has a gain of 0.98.
+    EXPECT_NEAR(audio.samples[16 * 900 + 1], 0.98 * 0x10000000, 0x100000);
+}
+
+TEST(PlayoutAudio, PausedAndMuteFramesAreSilentAndSurplusIsDropped) {
+    Studio studio;
+    studio.rig.Record(Sdi(1));
+    const Player player(studio.rig);
+    const Frame tooLong = studio.runtime.MakeFrame(eMVF_PAL);
+    const Frame paused = studio.runtime.MakeFrame(eMVF_PAL);
+    PutAudio(tooLong, kMono, Ramp(1, 4800));
+    PutAudio(paused, kMono, Ramp(1, 1920));
+    SetTime(paused, {.flags = kFrameBreak | kFramePause});
+    for (const Frame& frame : {tooLong, paused, studio.runtime.MakeFrame(eMVF_PAL)}) player.Play(frame);
+
+    Samples expected = Ramp(0, 1920);
+    expected.push_back(4800 << 12);
+    expected.resize(size_t{3} * 1920);
+    EXPECT_TRUE(Heard(studio.Recorded(Sdi(1))) == expected);
+}
+
+TEST(PlayoutAudio, HostMayReplaceTheSamplesOfAFrameThatStillWaits) {
+    Studio studio;
+    studio.rig.Record(Sdi(1));
+    const Player player(studio.rig, 0, {{L"output.buffer_min", L"2"}});
+    const Frame frame = studio.runtime.MakeFrame(eMVF_PAL);
+    player.Send(frame);
+    player.Send(frame);
+    PutAudio(frame, kMono, Ramp(1, 1920));
+    ASSERT_EQ(player.Put(frame), S_OK);
+    frame->AudioPut(nullptr, 0, nullptr);
+    PutAudio(frame, kMono, Samples(1920));
+
+    studio.rig.Step(2);
+    ASSERT_TRUE(studio.rig.WaitForTransfers(NTV2_CHANNEL1, 3));
+    const std::vector<ntv2sim::Frame> frames = studio.Recorded(Sdi(1));
+    ASSERT_EQ(frames.size(), 3U);
+    EXPECT_TRUE(Heard({frames.back()}) == Ramp(1, 1920));
+}
+
+TEST(PlayoutAudio, HdmiCarriesEightChannelsOfItsOwnChannel) {
+    Studio studio(DEVICE_ID_IO4KPLUS);
+    const Player player(studio.rig, 2, {{L"line-out", L"hdmi"}});
+    const Frame frame = studio.runtime.MakeFrame(eMVF_PAL);
+    PutAudio(frame, kMono, Ramp(1, 1920));
+    player.Show(frame);
+    EXPECT_EQ(studio.On(ntv2sim::Hdmi()).audio.channels, 8);
+    EXPECT_TRUE(Heard({studio.On(ntv2sim::Hdmi())}) == Ramp(0, 1920));
+}
+
+}  // namespace
+}  // namespace kx::test

@@ -1,0 +1,100 @@
+#include <algorithm>
+#include <cmath>
+
+#include "playout/player.h"
+#include "playout/unpremultiply.h"
+
+namespace kx::test {
+namespace {
+
+// White at half opacity, premultiplied.
+constexpr std::array<uint8_t, 4> kHalfWhite = {128, 128, 128, 128};
+constexpr int kWhiteLuma = 235;
+constexpr int kHalfLuma = 126;
+
+int LumaOn(Studio& _studio, int _output) {
+    const ntv2sim::Picture picture = _studio.On(Sdi(_output)).picture;
+    return picture ? picture.Bytes().at(1) : -1;
+}
+
+TEST(Unpremultiply, BothWidthsFollowTheFormulaForEveryColourAndAlpha) {
+    Bytes source;
+    Bytes expected;
+    for (int alpha = 0; alpha < 256; ++alpha) {
+        const long factor = alpha == 0 ? 0 : std::min(std::lrint(65280.0 / alpha), 32767L);
+        for (int value = 0; value < 256; ++value) {
+            for (const int colour : {value, 255 - value, value ^ 0x55}) {
+                source.push_back(static_cast<uint8_t>(colour));
+                expected.push_back(static_cast<uint8_t>(std::min(colour * factor / 256, 255L)));
+            }
+            source.push_back(static_cast<uint8_t>(alpha));
+            expected.push_back(static_cast<uint8_t>(alpha));
+        }
+    }
+    Bytes narrow(source.size());
+    Img_UnpremultiplyBGRA4(narrow.data(), source.data(), source.size() / 16);
+    Img_UnpremultiplyBGRA(source.data(), source.data(), source.size() / 4);
+    EXPECT_TRUE(narrow == expected);
+    EXPECT_TRUE(source == expected);
+}
+
+TEST(Unpremultiply, PixelsBehindTheLastGroupAreRounded) {
+    // Colour, alpha, the result in a group and behind it.
+    for (const auto& [colour, alpha, grouped, last] :
+         {std::array<uint8_t, 4>{100, 200, 127, 128}, {200, 250, 203, 205}, {50, 0, 0, 50}, {1, 1, 127, 255}}) {
+        Bytes pixels;
+        for (int pixel = 0; pixel < 15; ++pixel) pixels.insert(pixels.end(), {colour, colour, colour, alpha});
+        Img_UnpremultiplyBGRA(pixels.data(), pixels.data(), 14);
+        EXPECT_EQ(pixels[size_t{11} * 4], grouped);
+        EXPECT_EQ(pixels[size_t{13} * 4], last);
+        EXPECT_EQ(pixels[size_t{14} * 4], colour);
+    }
+}
+
+TEST(PlayoutKeying, EachModePutsFillAndKeyWhereItSays) {
+    Studio studio;
+    const Player player(studio.rig, 2);
+    const Frame grey = studio.Filled(eMVF_PAL, kHalfWhite);
+    const Frame black = studio.Filled(eMVF_PAL, {0, 0, 0, 255});
+
+    player.Show(grey);
+    EXPECT_NEAR(LumaOn(studio, 3), kHalfLuma, 1);
+    player.Set(L"keying", L"fill");
+    player.Show(grey);
+    EXPECT_EQ(LumaOn(studio, 3), kWhiteLuma);
+    EXPECT_EQ(PixelsOf(grey)[0], kHalfWhite[0]);
+
+    player.Set(L"keying", L"KEY");
+    player.Show(black);
+    EXPECT_EQ(LumaOn(studio, 3), kWhiteLuma);
+
+    player.Set(L"keying", L"external-key5");
+    player.Show(grey);
+    EXPECT_EQ(LumaOn(studio, 3), kWhiteLuma);
+    EXPECT_NEAR(LumaOn(studio, 6), kHalfLuma, 1);
+    EXPECT_TRUE(player.IsBusy(5));
+    player.Set(L"keying", L"disable");
+    EXPECT_FALSE(player.IsBusy(5));
+}
+
+TEST(PlayoutKeying, InternalKeyLaysThePictureOverTheInput) {
+    Studio studio;
+    const ntv2sim::Picture white = ntv2sim::Picture::Filled(NTV2_FORMAT_625_5000, false, {128, 235, 128, 235});
+    studio.rig.Generate(Sdi(1), {.format = NTV2_FORMAT_625_5000,
+                                 .edit = [=](uint32_t, ntv2sim::Frame& _frame) { _frame.picture = white; }});
+    const Player player(studio.rig, 4, {{L"keying", L"internal-in0"}});
+    player.Show(studio.Filled(eMVF_PAL, {0, 0, 0, 128}));
+    EXPECT_NEAR(LumaOn(studio, 5), kHalfLuma, 2);
+    EXPECT_EQ(studio.rig.State().reference, NTV2_REFERENCE_INPUT1);
+}
+
+TEST(PlayoutKeying, FrameStillPlaysWhenItCannotBeCopied) {
+    Studio studio;
+    const Player player(studio.rig, 0, {{L"keying", L"fill"}});
+    studio.runtime.FailOnce(RuntimeCall::Clone);
+    player.Show(studio.Filled(eMVF_PAL, kHalfWhite));
+    EXPECT_NEAR(LumaOn(studio, 1), kHalfLuma, 1);
+}
+
+}  // namespace
+}  // namespace kx::test

@@ -1,0 +1,88 @@
+#include "playout/player.h"
+
+#include <algorithm>
+
+#include "com/bstr.h"
+
+namespace kx::test {
+
+Player::Player(ntv2sim::Rig& _rig, int _device, const Settings& _settings, int _store)
+    : m_rig(_rig), m_store(GetNTV2ChannelForIndex(_store < 0 ? _device : _store)) {
+    EXPECT_EQ(m_object->DeviceSet(0, _device, nullptr), S_OK);
+    for (const auto& [name, value] : _settings) Set(name, value);
+}
+
+void Player::Set(const wchar_t* _name, const wchar_t* _value) const {
+    EXPECT_EQ(m_object->PropsSet(CComBSTR(_name).Get(), CComBSTR(_value).Get()), S_OK);
+}
+
+std::wstring Player::Get(const wchar_t* _name) const {
+    CComBSTR value;
+    m_object->PropsGet(CComBSTR(_name).Get(), value.Put());
+    return value.Str();
+}
+
+bool Player::IsBusy(int _device) const {
+    int busy = 0;
+    EXPECT_EQ(m_object->DeviceGetByIndex(0, _device, nullptr, &busy), S_OK);
+    return busy != 0;
+}
+
+void Player::Send(const Frame& _frame) const {
+    const uint64_t before = m_rig.Status(m_store).transfers;
+    ASSERT_EQ(Put(_frame), S_OK);
+    ASSERT_TRUE(m_rig.WaitForTransfers(m_store, before + 1));
+}
+
+void Player::Play(const Frame& _frame) const {
+    Send(_frame);
+    m_rig.Step();
+}
+
+void Player::Show(const Frame& _frame) const {
+    Play(_frame);
+    m_rig.Step();
+}
+
+Studio::Studio(NTV2DeviceID _model) {
+    rig.AddBoard(_model, "playout " + std::to_string(GetCurrentProcessId()));
+}
+
+Studio::~Studio() {
+    EXPECT_EQ(rig.Misuses(), std::vector<std::string>());
+    EXPECT_EQ(runtime.FramesAlive(), 0);
+}
+
+Frame Studio::Picture(eMVideoFormat _format, uint32_t _fourCC, uint32_t _number) const {
+    Frame frame = runtime.MakeFrame(_format, _fourCC);
+    for (uint8_t& byte : PixelsOf(frame)) {
+        _number = _number * 1664525 + 1013904223;
+        byte = static_cast<uint8_t>(64 + (_number >> 25));
+    }
+    return frame;
+}
+
+Frame Studio::Filled(eMVideoFormat _format, std::array<uint8_t, 4> _colour) const {
+    Frame frame = runtime.MakeFrame(_format, kFourCC_ARGB32);
+    const std::span<uint8_t> bytes = PixelsOf(frame);
+    for (size_t at = 0; at < bytes.size(); ++at) bytes[at] = _colour[at % _colour.size()];
+    return frame;
+}
+
+ntv2sim::Frame Studio::On(ntv2sim::Connector _output) {
+    return rig.Look(_output).value_or(ntv2sim::Frame());
+}
+
+bool Studio::Shows(ntv2sim::Connector _output, const Frame& _frame) {
+    const ntv2sim::Picture picture = On(_output).picture;
+    return picture && std::ranges::equal(picture.Bytes(), PixelsOf(_frame));
+}
+
+std::vector<ntv2sim::Frame> Studio::Recorded(ntv2sim::Connector _output) {
+    rig.Step(2);
+    std::vector<ntv2sim::Frame> frames = rig.TakeRecorded(_output);
+    std::erase_if(frames, [](const ntv2sim::Frame& _frame) { return !_frame.fresh; });
+    return frames;
+}
+
+}  // namespace kx::test

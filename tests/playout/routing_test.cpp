@@ -1,0 +1,161 @@
+#include <algorithm>
+
+#include "playout/player.h"
+
+namespace kx::test {
+namespace {
+
+using ntv2sim::Division;
+using ntv2sim::Hdmi;
+
+bool ShowsQuadrants(Studio& _studio, int _firstOutput, const Frame& _frame) {
+    std::array<ntv2sim::Picture, 4> parts;
+    for (int part = 0; part < 4; ++part) parts[part] = _studio.On(Sdi(_firstOutput + part)).picture;
+    return std::ranges::all_of(parts, [](const auto& _part) { return bool{_part}; }) &&
+           std::ranges::equal(ntv2sim::Picture::Join(Division::Squares, parts).Bytes(), PixelsOf(_frame));
+}
+
+TEST(PlayoutRouting, OneLinkCarriesThePicture) {
+    const struct {
+        NTV2DeviceID model;
+        int device;
+        int store;
+        eMVideoFormat format;
+        std::vector<ntv2sim::Connector> outputs;
+    } cases[] = {
+        {DEVICE_ID_CORVID88, 7, 7, eMVF_HD1080_5994p, {Sdi(8)}},
+        {DEVICE_ID_IO4KPLUS, 1, 1, eMVF_HD1080_50i, {Sdi(2), Hdmi()}},
+        {DEVICE_ID_KONALHEPLUS, 1, 1, eMVF_NTSC, {Sdi(2), ntv2sim::Analog()}},
+        {DEVICE_ID_CORVID1, 0, 1, eMVF_PAL, {Sdi(1)}},
+        {DEVICE_ID_KONA5_8KMK, 2, 2, eMVF_4K_UHD_50p, {Sdi(3)}},
+    };
+    for (const auto& [model, device, store, format, outputs] : cases) {
+        SCOPED_TRACE(NTV2DeviceIDToString(model));
+        Studio studio(model);
+        const Player player(studio.rig, device, {}, store);
+        const Frame frame = studio.Picture(format);
+        player.Show(frame);
+        for (const ntv2sim::Connector output : outputs) EXPECT_TRUE(studio.Shows(output, frame));
+    }
+}
+
+TEST(PlayoutRouting, QuadrantsHoldFourChannelsAndLeaveNothingAtTheStop) {
+    for (const auto& [model, first, format] : {std::tuple{DEVICE_ID_CORVID88, 4, eMVF_4K_UHD_25p},
+                                               {DEVICE_ID_CORVID24, 0, eMVF_4K_UHD_25p},
+                                               {DEVICE_ID_KONA5_8KMK, 0, eMVF_8K_UHD_25p}}) {
+        SCOPED_TRACE(NTV2DeviceIDToString(model));
+        Studio studio(model);
+        const Player player(studio.rig, first);
+        const Frame frame = studio.Picture(format);
+        player.Show(frame);
+        EXPECT_TRUE(ShowsQuadrants(studio, first + 1, frame));
+        EXPECT_TRUE(player.IsBusy(first + 3));
+
+        player->DeviceClose();
+        EXPECT_EQ(studio.rig.Status(GetNTV2ChannelForIndex(first)).state, NTV2_AUTOCIRCULATE_DISABLED);
+        for (int channel = first; channel < first + 4; ++channel) {
+            EXPECT_FALSE(player.IsBusy(channel));
+            EXPECT_FALSE(studio.rig.Look(Sdi(channel + 1)));
+        }
+    }
+}
+
+TEST(PlayoutRouting, QuadrantsReachTheMonitorAndAfterALineOutChangeHdmi) {
+    Studio studio(DEVICE_ID_IO4KPLUS);
+    const Player player(studio.rig);
+    const Frame frame = studio.Picture(eMVF_4K_UHD_25p);
+    player.Show(frame);
+    EXPECT_EQ(studio.On(Sdi(5)).format, NTV2_FORMAT_1080p_2500);
+    EXPECT_FALSE(studio.rig.Look(Hdmi()));
+
+    player.Set(L"line-out", L"hdmi");
+    EXPECT_EQ(studio.rig.Status(NTV2_CHANNEL1).starts, 2U);
+    player.Show(frame);
+    EXPECT_TRUE(studio.Shows(Hdmi(), frame));
+}
+
+TEST(PlayoutRouting, ArgbIsConvertedForEveryLink) {
+    for (const auto& [model, device, format, output] : {std::tuple{DEVICE_ID_CORVID88, 5, eMVF_PAL, 6},
+                                                        {DEVICE_ID_KONA5_8KMK, 1, eMVF_4K_UHD_25p, 2},
+                                                        {DEVICE_ID_IO4KPLUS, 0, eMVF_4K_UHD_25p, 4},
+                                                        {DEVICE_ID_IO4KPLUS, 0, eMVF_4K_UHD_25p, 5}}) {
+        Studio studio(model);
+        const Player player(studio.rig, device);
+        player.Show(studio.Filled(format, {255, 255, 255, 255}));
+        const ntv2sim::Picture picture = studio.On(Sdi(output)).picture;
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture.Bytes().at(1), 235) << "SDI " << output;
+    }
+}
+
+TEST(PlayoutRouting, WhatHasNoRouteIsRefusedWithTheBoardUntouched) {
+    const struct {
+        NTV2DeviceID model;
+        int device;
+        eMVideoFormat format;
+        uint32_t fourCC;
+        const wchar_t* keying;
+    } cases[] = {
+        {DEVICE_ID_CORVID88, 1, eMVF_4K_UHD_25p, 0, L"disable"},
+        {DEVICE_ID_KONA5_8KMK, 2, eMVF_8K_UHD_25p, 0, L"disable"},
+        {DEVICE_ID_KONA5_8KMK, 0, eMVF_8K_UHD_25p, kFourCC_ARGB32, L"disable"},
+        {DEVICE_ID_KONA5_8KMK, 2, eMVF_PAL, kFourCC_ARGB32, L"disable"},
+        {DEVICE_ID_KONA5_8KMK, 2, eMVF_PAL, 0, L"key"},
+        {DEVICE_ID_CORVID88, 0, eMVF_PAL, kFourCC_ARGB32, L"internal-in0"},
+    };
+    for (const auto& [model, device, format, fourCC, keying] : cases) {
+        Studio studio(model);
+        const Player player(studio.rig, device, {{L"keying", keying}});
+        const ntv2sim::BoardState before = studio.rig.State();
+        EXPECT_EQ(player.Put(studio.runtime.MakeFrame(format, fourCC)), kFormatNotUsable) << format << keying;
+        EXPECT_TRUE(studio.rig.State() == before);
+        EXPECT_FALSE(player.IsBusy(device));
+    }
+}
+
+TEST(PlayoutRouting, SettingsReachTheChannelsOwnOutput) {
+    Studio studio;
+    const Player player(studio.rig, 2,
+                        {{L"timing.horiz", L"5"},
+                         {L"timing.vert", L"-2"},
+                         {L"a2b.conversion", L"true"},
+                         {L"ref-in", L"SDI2"},
+                         {L"AudioOutputEmbedderChannel.2", L"Disable"}});
+    player.Show(studio.Picture(eMVF_HD1080_50p));
+    const ntv2sim::BoardState state = studio.rig.State();
+    EXPECT_EQ(state.sdi[2].horizontalOffset, 5);
+    EXPECT_EQ(state.sdi[2].verticalOffset, -2);
+    EXPECT_FALSE(state.sdi[2].embedAudio);
+    EXPECT_TRUE(state.sdi[0] == ntv2sim::SdiState());
+    EXPECT_EQ(state.reference, NTV2_REFERENCE_INPUT2);
+    EXPECT_EQ(studio.On(Sdi(3)).format, NTV2_FORMAT_1080p_5000_B);
+}
+
+TEST(PlayoutRouting, PictureLiesBelowVancLinesAlsoWithoutAncillaryOutput) {
+    Studio studio;
+    const Player player(studio.rig, 1, {{L"output.vanc", L"false"}});
+    const Frame frame = studio.Picture(eMVF_HD1080_50i);
+    player.Play(frame);
+    CNTV2Card(0).SetVANCMode(NTV2_VANCMODE_TALL, NTV2_CHANNEL2);
+    player.Show(frame);
+    EXPECT_TRUE(studio.Shows(Sdi(2), frame));
+}
+
+TEST(PlayoutRouting, RelaysStayOpenWhileFramesComeAndCloseWhenTheyStop) {
+    Studio studio(DEVICE_ID_CORVID24);
+    const Player player(studio.rig, 3, {{L"bypass34.enable", L"true"}, {L"bypass.frames_timeout", L"5"}});
+    const Frame frame = studio.Picture();
+    for (int count = 0; count < 12; ++count) player.Play(frame);
+    EXPECT_EQ(studio.rig.State().watchdogTimeout, 25'000'000U);
+    EXPECT_TRUE(studio.Shows(Sdi(4), frame));
+
+    ASSERT_TRUE(studio.rig.WaitForCalls("KickSDIWatchdog", 13));
+    studio.rig.Step(6);
+    EXPECT_FALSE(studio.Shows(Sdi(4), frame));
+    player->DeviceClose();
+    EXPECT_FALSE(studio.rig.State().relays[1].watchdog);
+    EXPECT_EQ(studio.rig.State().taskMode, NTV2_STANDARD_TASKS);
+}
+
+}  // namespace
+}  // namespace kx::test

@@ -1,0 +1,83 @@
+#include "playout/player.h"
+
+namespace kx::test {
+namespace {
+
+TEST(PlayoutSharing, HeldChannelIsNeverTakenOver) {
+    const struct {
+        int device;
+        eMVideoFormat format;
+        const wchar_t* keying;
+    } cases[] = {{2, eMVF_PAL, L"disable"},
+                 {0, eMVF_4K_UHD_25p, L"disable"},
+                 {0, eMVF_PAL, L"external-key2"},
+                 {0, eMVF_PAL, L"internal-in2"}};
+    Studio studio;
+    const Player holder(studio.rig, 2);
+    holder.Show(studio.Picture());
+    const ntv2sim::BoardState before = studio.rig.State();
+    for (const auto& [device, format, keying] : cases) {
+        const Player player(studio.rig, device, {{L"keying", keying}});
+        EXPECT_EQ(player.Put(studio.runtime.MakeFrame(format)), kChannelBusy) << keying;
+        EXPECT_TRUE(studio.rig.State() == before);
+        EXPECT_FALSE(player.IsBusy(0));
+    }
+    EXPECT_EQ(Player(studio.rig, 2)->DeviceOpen(nullptr, nullptr), kChannelBusy);
+}
+
+TEST(PlayoutSharing, NeighboursStartsAndStopsLeaveAChannelAlone) {
+    for (const wchar_t* multiformat : {L"true", L"false"}) {
+        Studio studio;
+        const Player running(studio.rig, 1, {{L"multiformat", multiformat}});
+        const Player neighbour(studio.rig, 0, {{L"multiformat", multiformat}});
+        const Frame frame = studio.Picture();
+        SetTime(frame, {.timecode = {10, 0, 0, 1}});
+        running.Show(frame);
+        const NTV2_RP188 timecode = studio.On(Sdi(2)).timecodes.vitc;
+
+        neighbour.Show(studio.Picture(eMVF_PAL, 0, 2));
+        EXPECT_EQ(neighbour.Put(studio.Picture(eMVF_NTSC)), kFormatNotUsable);
+        if (multiformat[0] == L't') neighbour.Show(studio.Picture(eMVF_HD1080_50i));
+        neighbour->DeviceClose();
+
+        EXPECT_TRUE(studio.Shows(Sdi(2), frame));
+        EXPECT_EQ(studio.On(Sdi(2)).timecodes.vitc.fHi, timecode.fHi);
+        EXPECT_EQ(studio.rig.Status(NTV2_CHANNEL2).state, NTV2_AUTOCIRCULATE_RUNNING);
+    }
+}
+
+TEST(PlayoutSharing, StopLeavesHdmiToTheChannelThatTookItOver) {
+    Studio studio(DEVICE_ID_KONA5_8KMK);
+    const Player first(studio.rig, 0, {{L"line-out", L"hdmi"}});
+    const Player second(studio.rig, 2, {{L"line-out", L"hdmi"}});
+    first.Show(studio.Picture(eMVF_4K_UHD_25p));
+    const Frame frame = studio.Picture();
+    second.Show(frame);
+    first->DeviceClose();
+    EXPECT_TRUE(studio.Shows(ntv2sim::Hdmi(), frame));
+}
+
+TEST(PlayoutSharing, WatchdogIsOffOnceBothChannelsOfAPairHaveStopped) {
+    Studio studio(DEVICE_ID_CORVID24);
+    const Player first(studio.rig, 0, {{L"bypass12.enable", L"true"}});
+    const Player second(studio.rig, 1, {{L"bypass12.enable", L"true"}});
+    first.Play(studio.Picture());
+    second.Play(studio.Picture());
+    first->DeviceClose();
+    second->DeviceClose();
+    EXPECT_FALSE(studio.rig.State().relays[0].watchdog);
+}
+
+TEST(PlayoutSharing, OneMixerServesOneChannelAtATime) {
+    Studio studio;
+    const Player first(studio.rig, 0, {{L"keying", L"internal-in4"}});
+    const Player second(studio.rig, 1, {{L"keying", L"internal-in5"}});
+    const Frame frame = studio.Filled(eMVF_PAL, {});
+    first.Play(frame);
+    EXPECT_EQ(second.Put(frame), kChannelBusy);
+    first->DeviceClose();
+    EXPECT_EQ(second.Put(frame), S_OK);
+}
+
+}  // namespace
+}  // namespace kx::test
