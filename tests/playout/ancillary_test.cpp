@@ -35,7 +35,8 @@ std::vector<Packet> PacketsOn(Studio& _studio, int _output) {
 }
 
 bool Contains(const Packet& _packet, const Bytes& _bytes) {
-    return !std::ranges::search(_packet.payload, _bytes).empty();
+    const Bytes& payload = _packet.payload;
+    return std::search(payload.begin(), payload.end(), _bytes.begin(), _bytes.end()) != payload.end();
 }
 
 Frame Captioned(const Studio& _studio, eMVideoFormat _format, uint32_t _flags = 0) {
