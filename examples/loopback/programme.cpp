@@ -73,7 +73,7 @@ ComPtr<IKXFrame> Programme::MakeFrame(IKXFactory& _runtime, int _number) const {
 
     const MFrameInfo info = InfoOf(*frame.Get());
     for (int line = 0; line < m_video.height; ++line) {
-        std::ranges::copy(RowOf(_number), info.videoData + line * info.props.video.nRowBytes);
+        std::ranges::copy(RowOf(_number, line), info.videoData + line * info.props.video.nRowBytes);
     }
     for (int digit = 0; digit < kStampDigits; ++digit) {
         info.videoData[digit] = static_cast<BYTE>(kStampZero + (_number >> 4 * digit & 0xF));
@@ -119,7 +119,8 @@ const char* Programme::FindDamage(IKXFrame& _frame, int _number) const {
     unsigned captionBytes = 0;
     BYTE* caption = nullptr;
     _frame.BlobGet(MakeText(L"C608").get(), &captionBytes, &caption);
-    if (!std::ranges::equal(std::span(caption, captionBytes), CaptionOf(_number))) return "captions";
+    // Above 30 frames a second a packet has room for the pair of field 1 only.
+    if (captionBytes < 2 || !std::equal(caption, caption + 2, CaptionOf(_number).begin())) return "captions";
 
     BSTR text = nullptr;
     _frame.StrGet(MakeText(L"SCTE-104").get(), &text);
@@ -128,9 +129,10 @@ const char* Programme::FindDamage(IKXFrame& _frame, int _number) const {
     return cueIsRight ? nullptr : "cue";
 }
 
-std::span<const BYTE> Programme::RowOf(int _number) const {
+// The bars slant, so that a line or a quadrant in the wrong place shows.
+std::span<const BYTE> Programme::RowOf(int _number, int _line) const {
     const size_t rowBytes = m_bars.size() / 2;
-    return std::span(m_bars).subspan(size_t{16} * _number % rowBytes, rowBytes);
+    return std::span(m_bars).subspan((size_t{16} * _number + size_t{4} * _line) % rowBytes, rowBytes);
 }
 
 int64_t Programme::FirstSampleOf(int _number) const {
@@ -153,8 +155,8 @@ MTimecode Programme::TimecodeOf(int _number) const {
 
 bool Programme::IsPictureWhole(const MFrameInfo& _info, int _number) const {
     if (_info.props.video.width != m_video.width || _info.props.video.height != m_video.height) return false;
-    const std::span<const BYTE> row = RowOf(_number);
     for (int line = 0; line < m_video.height; ++line) {
+        const std::span<const BYTE> row = RowOf(_number, line);
         const int first = line == 0 ? kStampDigits : 0;
         const BYTE* received = _info.videoData + line * _info.props.video.nRowBytes;
         if (!std::equal(row.begin() + first, row.end(), received + first)) return false;

@@ -23,7 +23,7 @@ public:
     const char* FindDamage(IKXFrame& _frame, int _number) const;
 
 private:
-    std::span<const BYTE> RowOf(int _number) const;
+    std::span<const BYTE> RowOf(int _number, int _line) const;
     int64_t FirstSampleOf(int _number) const;
     MTimecode TimecodeOf(int _number) const;
     bool HasCue(int _number) const { return _number % m_framesPerSecond == 0; }

@@ -9,60 +9,17 @@
 #include "base/format.h"
 #include "com/error.h"
 #include "support/open_log.h"
+#include "support/other_process.h"
 #include "support/wait.h"
 
 namespace kx {
 namespace {
 
-// lock_holder.exe, holding one lock from the end of the constructor on.
-class OtherProcess {
+// lock_holder.exe, holding one lock.
+class LockHolder : public test::OtherProcess {
 public:
-    OtherProcess(std::wstring_view _kind, std::wstring_view _name) {
-        auto [itsInput, toIt] = MakePipe();
-        auto [fromIt, itsOutput] = MakePipe();
-        SetHandleInformation(itsInput.Get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-        SetHandleInformation(itsOutput.Get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-        STARTUPINFOW startup{.cb = sizeof startup,
-                             .dwFlags = STARTF_USESTDHANDLES,
-                             .hStdInput = itsInput.Get(),
-                             .hStdOutput = itsOutput.Get()};
-        PROCESS_INFORMATION started{};
-        std::wstring command = Format(L"lock_holder.exe %ws \"%ws\"", _kind, _name);
-        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started)) {
-            Throw(LastErrorResult());
-        }
-        const CSmartHandle thread(started.hThread);
-        m_process.Attach(started.hProcess);
-        m_input = std::move(toIt);
-        itsOutput.Close();
-
-        char sign = 0;
-        DWORD count = 0;
-        m_holds = ReadFile(fromIt.Get(), &sign, 1, &count, nullptr) && count == 1;
-    }
-
-    bool Holds() const { return m_holds; }
-    void LetGo() {
-        m_input.Close();
-        AwaitEnd();
-    }
-    void Kill() {
-        TerminateProcess(m_process.Get(), 1);
-        AwaitEnd();
-    }
-
-private:
-    static std::pair<CSmartHandle, CSmartHandle> MakePipe() {
-        HANDLE read = nullptr;
-        HANDLE write = nullptr;
-        if (!CreatePipe(&read, &write, nullptr, 0)) Throw(LastErrorResult());
-        return {CSmartHandle(read), CSmartHandle(write)};
-    }
-    void AwaitEnd() const { ASSERT_EQ(WaitForSingleObject(m_process.Get(), test::kPatienceMs), WAIT_OBJECT_0); }
-
-    CSmartHandle m_process;
-    CSmartHandle m_input;
-    bool m_holds = false;
+    LockHolder(std::wstring_view _kind, std::wstring_view _name)
+        : OtherProcess(Format(L"lock_holder.exe %ws \"%ws\"", _kind, _name)) {}
 };
 
 // What another program does to hold a lock.
@@ -202,8 +159,8 @@ TEST_F(Locks, LockWhoseEventCannotBeMadeIsRefusedAndReported) {
 }
 
 TEST_F(Locks, ChannelOfAnotherProcessIsBusyUntilItLetsGoOrDies) {
-    for (const auto end : {&OtherProcess::LetGo, &OtherProcess::Kill}) {
-        OtherProcess other(L"channel", m_board);
+    for (const auto end : {&LockHolder::LetGo, &LockHolder::Kill}) {
+        LockHolder other(L"channel", m_board);
         ASSERT_TRUE(other.Holds());
         EXPECT_TRUE(AJALocker::IsChannelLocked(m_onlyChannel));
         EXPECT_FALSE(AJALocker::LockChannel(m_onlyChannel));
@@ -212,11 +169,11 @@ TEST_F(Locks, ChannelOfAnotherProcessIsBusyUntilItLetsGoOrDies) {
         ASSERT_TRUE(test::Eventually([&] { return !AJALocker::IsChannelLocked(m_onlyChannel); }));
     }
     const auto lock = AJALocker::LockChannel(m_onlyChannel);
-    EXPECT_FALSE(OtherProcess(L"channel", m_board).Holds());
+    EXPECT_FALSE(LockHolder(L"channel", m_board).Holds());
 }
 
 TEST_F(Locks, FormatOfAKilledProcessLastsOnlyWhileOthersShareIt) {
-    OtherProcess other(L"format", m_board);
+    LockHolder other(L"format", m_board);
     ASSERT_TRUE(other.Holds());
     EXPECT_FALSE(Lock(NTV2_FORMAT_720p_5000));
     auto shared = Lock(NTV2_FORMAT_1080i_5000);
@@ -229,8 +186,8 @@ TEST_F(Locks, FormatOfAKilledProcessLastsOnlyWhileOthersShareIt) {
 }
 
 TEST_F(Locks, SetupWaitsForAnotherProcessAndTakesOverWhenItDies) {
-    for (const auto end : {&OtherProcess::LetGo, &OtherProcess::Kill}) {
-        OtherProcess other(L"mutex", m_board);
+    for (const auto end : {&LockHolder::LetGo, &LockHolder::Kill}) {
+        LockHolder other(L"mutex", m_board);
         ASSERT_TRUE(other.Holds());
         // This handle keeps the mutex alive, so that a killed holder leaves it abandoned.
         const CSmartHandle mutex(OpenMutexW(SYNCHRONIZE, FALSE, m_board.c_str()));

@@ -1,0 +1,34 @@
+// What a test of the whole module stands on. Whatever the test does, no board may have been misused by its end and no
+// frame left behind.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "support/host.h"
+#include "support/private_registry.h"
+#include "support/sim_runtime.h"
+
+namespace kx::test {
+
+struct Station {
+    explicit Station(ntv2sim::Clock _clock = ntv2sim::Clock::Stepped, NTV2DeviceID _model = DEVICE_ID_CORVID88,
+                     int _boards = 1)
+        : rig(_clock) {
+        AddOwnBoards(rig, _model, _boards);
+    }
+    Station(const Station&) = delete;
+    Station& operator=(const Station&) = delete;
+
+    ~Station() {
+        EXPECT_EQ(rig.Misuses(), std::vector<std::string>());
+        EXPECT_EQ(runtime.FramesAlive(), 0);
+        EXPECT_EQ(module.Call("DllCanUnloadNow"), S_OK);
+    }
+
+    PrivateRegistry registry;
+    SimRuntime runtime;
+    ntv2sim::Rig rig;
+    Module module;
+};
+
+}  // namespace kx::test
