@@ -4,10 +4,12 @@
 
 namespace kx {
 
-SetupLock::SetupLock(const wchar_t* _mutexName)
+SetupLock::SetupLock(const wchar_t* _mutexName, HANDLE _abort)
     : m_mutex(CreateMutexExW(nullptr, _mutexName, 0, SYNCHRONIZE | MUTEX_MODIFY_STATE)) {
     if (!m_mutex) Throw(LastErrorResult());
-    const DWORD outcome = WaitForSingleObject(m_mutex.Get(), INFINITE);
+    const HANDLE handles[] = {m_mutex.Get(), _abort};
+    const DWORD outcome = WaitForMultipleObjects(_abort ? 2 : 1, handles, FALSE, INFINITE);
+    if (outcome == WAIT_OBJECT_0 + 1) Throw(E_ABORT);
     if (outcome != WAIT_OBJECT_0 && outcome != WAIT_ABANDONED) Throw(LastErrorResult());
 }
 

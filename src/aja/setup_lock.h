@@ -13,8 +13,9 @@ constexpr const wchar_t* kPlayoutSetupMutex = L"com.aja.ntv2.mutex.demo";
 // A named mutex, held for the object's life. The SDK's own AJALock does not reach other processes.
 class SetupLock {
 public:
-    // Waits for the mutex, and takes it over from a holder that has died. Throws when it cannot be had.
-    explicit SetupLock(const wchar_t* _mutexName);
+    // Waits for the mutex, and takes it over from a holder that has died. Throws when it cannot be had, and E_ABORT
+    // when the event `_abort` is set first.
+    explicit SetupLock(const wchar_t* _mutexName, HANDLE _abort = nullptr);
     SetupLock(const SetupLock&) = delete;
     SetupLock& operator=(const SetupLock&) = delete;
     ~SetupLock();
@@ -25,8 +26,13 @@ private:
 
 // Capture and playout share a board's memory, so a device holds the mutexes of both, always in this order.
 class RingSetupLock {
-    SetupLock m_capture{kCaptureSetupMutex};
-    SetupLock m_playout{kPlayoutSetupMutex};
+public:
+    explicit RingSetupLock(HANDLE _abort = nullptr)
+        : m_capture(kCaptureSetupMutex, _abort), m_playout(kPlayoutSetupMutex, _abort) {}
+
+private:
+    SetupLock m_capture;
+    SetupLock m_playout;
 };
 
 }  // namespace kx

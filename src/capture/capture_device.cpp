@@ -73,8 +73,11 @@ HRESULT MCaptureAJA2::Capture_OnPropsSet(std::wstring_view _name, std::wstring_v
 void MCaptureAJA2::OnLineIn(std::wstring_view _value) {
     const std::optional<NTV2IOKind> kind = InputKindNamed(_value);
     if (!m_running || !kind || m_running->Reads(*kind)) return;
+    MFrameCallback* callback = m_callback;
+    if (callback) callback->Device_InterruptDelivery(true);
     Capture_Stop();
-    const HRESULT result = Start(m_wanted, m_callback);
+    if (callback) callback->Device_InterruptDelivery(false);
+    const HRESULT result = Start(m_wanted, callback, true);
     if (FAILED(result)) KX_LOG(kLogError, L"(%ws) - restart for \"line-in\" FAILED hr=%08X", GetName().c_str(), result);
 }
 
@@ -97,21 +100,23 @@ HRESULT MCaptureAJA2::Capture_Open(const XMLParse::XMLNodePtr& _props) {
 
 HRESULT MCaptureAJA2::Capture_Start(const AVProps& _wanted, MFrameCallback* _callback) {
     const std::lock_guard guard(m_deviceLock);
+    const bool wasStarted = m_state == eMS_Started;
     if (m_state == eMS_Closed) {
         if (const HRESULT opened = Capture_Open(m_props); FAILED(opened)) return opened;
-    } else if (m_state == eMS_Started) {
+    } else if (wasStarted) {
         if (VidProps_IsEqual(_wanted.video, GetFormat().video)) return S_FALSE;
         Capture_Stop();
     }
-    return KX_ASSERT_TEXT(m_state == eMS_Stopped, "m_eState == eMS_Stopped") ? Start(_wanted, _callback) : kChannelBusy;
+    if (!KX_ASSERT_TEXT(m_state == eMS_Stopped, "m_eState == eMS_Stopped")) return kChannelBusy;
+    return Start(_wanted, _callback, wasStarted);
 }
 
-HRESULT MCaptureAJA2::Start(const AVProps& _wanted, MFrameCallback* _callback) {
+HRESULT MCaptureAJA2::Start(const AVProps& _wanted, MFrameCallback* _callback, bool _resumes) {
     m_wanted = _wanted;
     m_callback = _callback;
     return ComBoundary([&] {
         const InputOwner owner{m_props, m_audioEnabled, _callback,
-                               [this](const AVProps& _format) { SetFormat(_format); }};
+                               [this](const AVProps& _format) { SetFormat(_format); }, _resumes};
         m_running = std::make_unique<RunningInput>(m_board, owner, m_wanted, m_ipConfig);
         m_state = eMS_Started;
     });

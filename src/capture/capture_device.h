@@ -36,7 +36,7 @@ private:
     ~MCaptureAJA2() override;
 
     // These need the device lock.
-    HRESULT Start(const AVProps& _wanted, MFrameCallback* _callback);
+    HRESULT Start(const AVProps& _wanted, MFrameCallback* _callback, bool _resumes);
     void OnLineIn(std::wstring_view _value);
 
     const std::unique_ptr<CNTV2Card> m_card;

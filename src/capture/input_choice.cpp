@@ -3,6 +3,7 @@
 #include "aja/object_settings.h"
 #include "base/text.h"
 #include "capture/capture_settings.h"
+#include "log/log.h"
 
 #include <ntv2devicefeatures.h>
 #include <ntv2utils.h>
@@ -50,7 +51,10 @@ NTV2InputSource SelectInput(XMLParse::XMLNodeImpl& _props, NTV2DeviceID _model, 
     const bool several = option->kind == NTV2_IOKINDS_SDI
                              ? NTV2DeviceGetNumVideoInputs(_model) > 1
                              : option->kind == NTV2_IOKINDS_HDMI && NTV2DeviceGetNumHDMIVideoInputs(_model) > 1;
-    return several ? NTV2ChannelToInputSource(_channel, option->kind) : option->first;
+    const NTV2InputSource input = several ? NTV2ChannelToInputSource(_channel, option->kind) : option->first;
+    KX_LOG(kLogTrace, L"ntvInput=%d, ntvInputKinds=%d, m_inputSource = %d, m_inputChannel=%d", option->first,
+           option->kind, input, _channel);
+    return input;
 }
 
 std::optional<NTV2IOKind> InputKindNamed(std::wstring_view _value) {

@@ -22,13 +22,15 @@ constexpr NTV2WidgetID kDualLinkInputs[] = {
     NTV2_WgtDualLinkV2In5, NTV2_WgtDualLinkV2In6, NTV2_WgtDualLinkV2In7, NTV2_WgtDualLinkV2In8,
 };
 
-// The four converters for the quarters of a 4K HDMI signal.
-std::vector<NTV2Channel> ConvertersOfPair(NTV2Channel _channel) {
-    return ChannelsFrom(_channel == NTV2_CHANNEL1 ? NTV2_CHANNEL1 : NTV2_CHANNEL5, kQuadrants);
+// The four converters for the quarters of a 4K HDMI signal. Those beyond the board's last channel are nobody's, so
+// taking them leaves the other channels free.
+std::vector<NTV2Channel> ConvertersOfPair(const BoardChannel& _board) {
+    const bool hasSpare = NTV2DeviceGetNumFrameStores(_board.model) <= kQuadrants && _board.HasConverter(NTV2_CHANNEL8);
+    return ChannelsFrom(_board.Channel() == NTV2_CHANNEL1 && !hasSpare ? NTV2_CHANNEL1 : NTV2_CHANNEL5, kQuadrants);
 }
 
 bool HasConverters(const BoardChannel& _board, Layout _layout) {
-    return _board.HasConverter(_layout == Layout::HdmiPair ? ConvertersOfPair(_board.Channel()).back()
+    return _board.HasConverter(_layout == Layout::HdmiPair ? ConvertersOfPair(_board).back()
                                                            : _board.Channel());
 }
 
@@ -71,8 +73,8 @@ void RouteQuadrants(InputPlan& _plan) {
 }
 
 // Each frame store has a multiplexer of its own number, and takes two of the four quarters through it.
-void RouteHdmiPair(InputPlan& _plan) {
-    const std::vector<NTV2Channel> converters = ConvertersOfPair(_plan.stores.front());
+void RouteHdmiPair(const BoardChannel& _board, InputPlan& _plan) {
+    const std::vector<NTV2Channel> converters = ConvertersOfPair(_board);
     std::vector<Route> toMultiplexers;
     std::vector<Route> toStores;
     for (UWord quarter = 0; quarter < kQuadrants; ++quarter) {
@@ -145,8 +147,11 @@ InputRequest MakeInputRequest(const BoardChannel& _board, const AVProps& _wanted
     KX_LOG(kLogTrace, L"videoFormat=%d, m_bSquareFormat=%d, NTV2DeviceCanDo12gRouting=%d", request.format,
            request.quadrants, NTV2DeviceCanDo12gRouting(_board.model));
     if (AudProps_IsValid(_wanted.audio)) {
-        request.audioChannels = _wanted.audio.channels;
-        if (_wanted.audio.sampleRate == SamplesPerSecond(NTV2_AUDIO_96K)) request.audioRate = NTV2_AUDIO_96K;
+        // It may have been checked against another board, before the host selected this one.
+        request.audioChannels = std::min<int>(_wanted.audio.channels, NTV2DeviceGetMaxAudioChannels(_board.model));
+        if (_wanted.audio.sampleRate == SamplesPerSecond(NTV2_AUDIO_96K) && NTV2DeviceCanDoAudio96K(_board.model)) {
+            request.audioRate = NTV2_AUDIO_96K;
+        }
     }
     return request;
 }
@@ -176,10 +181,10 @@ std::optional<InputPlan> MakeInputPlan(const BoardChannel& _board, const InputRe
     switch (plan.layout) {
     case Layout::Single: RouteSingle(plan); break;
     case Layout::Quadrants: RouteQuadrants(plan); break;
-    case Layout::HdmiPair: RouteHdmiPair(plan); break;
+    case Layout::HdmiPair: RouteHdmiPair(_board, plan); break;
     }
     if (plan.layout == Layout::HdmiPair && Converts(plan)) {
-        for (const NTV2Channel converter : ConvertersOfPair(_board.Channel())) {
+        for (const NTV2Channel converter : ConvertersOfPair(_board)) {
             const bool isAChannels = converter < NTV2DeviceGetNumFrameStores(_board.model);
             if (isAChannels && std::ranges::count(plan.stores, converter) == 0) plan.lenders.push_back(converter);
         }

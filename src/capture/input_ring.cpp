@@ -64,10 +64,10 @@ bool IsFree(const BoardChannel& _board, UWord _firstFrame, UWord _frames) {
 
 }  // namespace
 
-void InitInputRing(const BoardChannel& _board, const InputPlan& _plan, NTV2AudioSystem _audioSystem) {
+void InitInputRing(const BoardChannel& _board, const InputPlan& _plan, NTV2AudioSystem _audioSystem, const CSimpleThreadBase& _thread) {
     CNTV2Card& card = _board.card;
     const NTV2Channel channel = _board.Channel();
-    const RingSetupLock lock;
+    const RingSetupLock lock(_thread.StopEvent());
     const bool is4K = NTV2_IS_4K_VIDEO_FORMAT(_plan.format);
     const bool isJoined = _plan.stores.size() > 1 || (is4K && NTV2_INPUT_SOURCE_IS_HDMI(_plan.signal.source));
     const UWord frames = isJoined && is4K ? kRingFrames + 1 : kRingFrames;

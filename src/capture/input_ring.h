@@ -1,11 +1,13 @@
 // The ring of frames in the board's memory that AutoCirculate captures into. For the channel's capture thread.
 #pragma once
 
+#include "base/thread.h"
 #include "capture/input_plan.h"
 
 namespace kx {
 
-// Makes the ring; nothing circulates on the plan's frame stores. Throws when the board refuses.
-void InitInputRing(const BoardChannel& _board, const InputPlan& _plan, NTV2AudioSystem _audioSystem);
+// Makes the ring; nothing circulates on the plan's frame stores. Throws when the board refuses, and E_ABORT
+// when the thread is asked to stop while another device is making its ring.
+void InitInputRing(const BoardChannel& _board, const InputPlan& _plan, NTV2AudioSystem _audioSystem, const CSimpleThreadBase& _thread);
 
 }  // namespace kx

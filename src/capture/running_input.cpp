@@ -35,7 +35,8 @@ RunningInput::RunningInput(const BoardChannel& _board, InputOwner _owner, const 
       m_request(MakeInputRequest(_board, _wanted, m_firstSource)),
       m_group(ChannelsFrom(_board.Channel(), m_request.quadrants ? kQuadrants : 1)),
       m_locks(_board.name),
-      m_stores(m_group) {
+      m_stores(m_group),
+      m_hasDelivered(m_owner.resumes) {
     TakeBoard();
     _ipConfig.SetupBoard2110(m_board.card, m_board.Channel(), m_request.format, m_request.audioChannels);
     KX_LOG(kLogTrace, L"%ws, Ch:%d, Input:%d, Format:%d", Name(), m_board.Channel(), m_firstSource, m_request.format);
@@ -54,13 +55,19 @@ void RunningInput::TakeBoard() {
     }
     const bool multiformat =
         m_owner.props->GetAttribute<bool>(kMultiFormatProperty, true) && NTV2DeviceCanDoMultiFormat(m_board.model);
-    if (!multiformat && m_request.format != NTV2_FORMAT_UNKNOWN &&
-        AJALocker::IsFormatLocked(m_board.name.boardIdentifier, m_request.format, false) == FormatLock::OtherKey) {
-        Throw(kBoardHasOtherFormat);
-    }
+    if (!multiformat && WouldDisturbOthers()) Throw(kBoardHasOtherFormat);
     m_multiformat = ApplyMultiFormatMode(m_board.card, m_board.model, multiformat);
     m_taskMode.emplace(m_board.card);
     TurnToReceive(m_board, count);
+}
+
+// For a start without multi-format mode. One that asks for no format is judged at detection, unless it would take that
+// mode away from the channels that run in it.
+bool RunningInput::WouldDisturbOthers() const {
+    bool inMultiFormatMode = false;
+    if (NTV2DeviceCanDoMultiFormat(m_board.model)) m_board.card.GetMultiFormatMode(inMultiFormatMode);
+    if (m_request.format == NTV2_FORMAT_UNKNOWN && !inMultiFormatMode) return false;
+    return AJALocker::IsFormatLocked(m_board.name.boardIdentifier, m_request.format, false) == FormatLock::OtherKey;
 }
 
 RunningInput::~RunningInput() {
@@ -110,6 +117,7 @@ HRESULT RunningInput::DetectAndLockInputFormat() {
         KX_LOG(kLogError, L"(%ws, Ch:%d) - INPUT NOT DETECTED", Name(), m_board.Channel());
         return kNoInput;
     }
+    KX_LOG(kLogTrace, L"_ntvChannel=%d, _ntvInput=%d", m_board.Channel(), source);
     const InputSignal signal = ReadInputSignal(m_board, source);
     KX_LOG(kLogTrace, L"GetInputVideoFormat:%d", signal.format);
     if (signal.format == NTV2_FORMAT_UNKNOWN) {
@@ -169,7 +177,7 @@ HRESULT RunningInput::SetupAndStartAutoCirculate() {
         if (!SetupVideo(m_board, plan, m_multiformat, m_thread)) return S_FALSE;
         const NTV2AudioSystem audioSystem = SetupAudio(m_board, plan, m_request);
         RouteInputSignal(m_board, plan);
-        InitInputRing(m_board, plan, audioSystem);
+        InitInputRing(m_board, plan, audioSystem, m_thread);
         m_storeState = ReadStoreState();
         m_frames.emplace(m_board, plan, m_board.AudioFormatOf(audioSystem), m_owner.props, m_hasDelivered);
         m_owner.onFormat(m_frames->Format());

@@ -21,6 +21,7 @@ struct InputOwner {
     const std::atomic<bool>& audioEnabled;
     MFrameCallback* callback;
     std::function<void(const AVProps&)> onFormat;
+    bool resumes;  // this start takes the place of another, so its first frame is a break
 };
 
 class RunningInput {
@@ -42,6 +43,7 @@ private:
     enum class Input { Lost = -1, Unchanged = 0, Changed = 1 };
 
     void TakeBoard();
+    bool WouldDisturbOthers() const;
     const wchar_t* Name() const noexcept { return m_board.name.deviceName.c_str(); }
 
     // These run on the thread.
@@ -75,7 +77,7 @@ private:
     std::optional<InputPlan> m_plan;
     std::optional<StoreState> m_storeState;
     std::optional<InputFrames> m_frames;  // there while the board circulates
-    bool m_hasDelivered = false;
+    bool m_hasDelivered;
 
     CSimpleThreadBase m_thread;
 };

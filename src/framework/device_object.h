@@ -66,6 +66,9 @@ public:
     // Without a frame the call reports the failure `_result`, which `_info` describes.
     virtual HRESULT OnFrameReady(IKXFrame* _frame, HRESULT _result, std::wstring_view _info) noexcept = 0;
 
+    // While this is on, OnFrameReady must not wait for a reader: the device may be waiting for its thread. Any thread.
+    virtual void Device_InterruptDelivery(bool _interrupt) noexcept = 0;
+
 protected:
     ~MFrameCallback() = default;
 };

@@ -40,8 +40,6 @@ protected:
     // The root of the object's property tree, and the format to start a device with.
     virtual const XMLParse::XMLNodePtr& Device_Props() const noexcept = 0;
     virtual AVProps Device_InputFormat() const noexcept = 0;
-    // While this is on, the frame callback must not wait for a reader: the device may be waiting for its thread.
-    virtual void Device_InterruptDelivery(bool _interrupt) noexcept = 0;
 
     // Once, before the object is handed out. Selects the first device that opens, if any does.
     void SetDevices(DeviceMap<MCaptureBase> _devices);
