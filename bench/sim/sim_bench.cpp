@@ -1,6 +1,4 @@
 // What the simulated boards themselves cost, so that it can be told from the module's cost.
-#include <windows.h>
-
 #include <cstring>
 #include <stdexcept>
 
@@ -60,15 +58,6 @@ double CopyThreeTimes() {
             std::memcpy(pictures[i].data(), pictures[i - 1].data(), kPictureBytes);
         Keep(pictures.back().data());
     });
-}
-
-double ProcessorSeconds() {
-    FILETIME unused;
-    FILETIME kernel;
-    FILETIME user;
-    GetProcessTimes(GetCurrentProcess(), &unused, &unused, &kernel, &user);
-    const auto seconds = [](FILETIME _time) { return (_time.dwHighDateTime * 0x1p32 + _time.dwLowDateTime) / 1e7; };
-    return seconds(kernel) + seconds(user);
 }
 
 // The default rig, while a thread waits for each of its interrupts.

@@ -1,5 +1,7 @@
 #include "support/figure.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -25,6 +27,15 @@ const void* volatile g_kept;
 
 Figure::Figure(const char* _name, const char* _unit, double (*_measure)()) {
     Entries().push_back({_name, _unit, _measure});
+}
+
+double ProcessorSeconds() {
+    FILETIME unused;
+    FILETIME kernel;
+    FILETIME user;
+    GetProcessTimes(GetCurrentProcess(), &unused, &unused, &kernel, &user);
+    const auto seconds = [](FILETIME _time) { return (_time.dwHighDateTime * 0x1p32 + _time.dwLowDateTime) / 1e7; };
+    return seconds(kernel) + seconds(user);
 }
 
 double Median(std::vector<double> _values) {

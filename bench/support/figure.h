@@ -12,6 +12,9 @@ struct Figure {
 
 double Median(std::vector<double> _values);
 
+// The processor time of all threads of this process so far.
+double ProcessorSeconds();
+
 // Keeps the optimiser from dropping the work that filled `_result`.
 void Keep(const void* _result);
 
