@@ -30,8 +30,7 @@ std::vector<NTV2Channel> ConvertersOfPair(const BoardChannel& _board) {
 }
 
 bool HasConverters(const BoardChannel& _board, Layout _layout) {
-    return _board.HasConverter(_layout == Layout::HdmiPair ? ConvertersOfPair(_board).back()
-                                                           : _board.Channel());
+    return _board.HasConverter(_layout == Layout::HdmiPair ? ConvertersOfPair(_board).back() : _board.Channel());
 }
 
 // Quadrants are RGB on their links already; all else can be converted.

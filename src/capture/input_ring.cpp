@@ -64,7 +64,8 @@ bool IsFree(const BoardChannel& _board, UWord _firstFrame, UWord _frames) {
 
 }  // namespace
 
-void InitInputRing(const BoardChannel& _board, const InputPlan& _plan, NTV2AudioSystem _audioSystem, const CSimpleThreadBase& _thread) {
+void InitInputRing(const BoardChannel& _board, const InputPlan& _plan, NTV2AudioSystem _audioSystem,
+                   const CSimpleThreadBase& _thread) {
     CNTV2Card& card = _board.card;
     const NTV2Channel channel = _board.Channel();
     const RingSetupLock lock(_thread.StopEvent());

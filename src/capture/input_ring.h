@@ -8,6 +8,7 @@ namespace kx {
 
 // Makes the ring; nothing circulates on the plan's frame stores. Throws when the board refuses, and E_ABORT
 // when the thread is asked to stop while another device is making its ring.
-void InitInputRing(const BoardChannel& _board, const InputPlan& _plan, NTV2AudioSystem _audioSystem, const CSimpleThreadBase& _thread);
+void InitInputRing(const BoardChannel& _board, const InputPlan& _plan, NTV2AudioSystem _audioSystem,
+                   const CSimpleThreadBase& _thread);
 
 }  // namespace kx

@@ -61,13 +61,14 @@ void RunningInput::TakeBoard() {
     TurnToReceive(m_board, count);
 }
 
-// For a start without multi-format mode. One that asks for no format is judged at detection, unless it would take that
-// mode away from the channels that run in it.
+// For a start without multi-format mode. It must not take that mode from channels that run in it, whose key is a rate
+// that may equal a format's number. Otherwise, a start that asks for no format is judged at detection.
 bool RunningInput::WouldDisturbOthers() const {
+    const FormatLock lock = AJALocker::IsFormatLocked(m_board.name.boardIdentifier, m_request.format, false);
+    if (lock == FormatLock::Free) return false;
     bool inMultiFormatMode = false;
     if (NTV2DeviceCanDoMultiFormat(m_board.model)) m_board.card.GetMultiFormatMode(inMultiFormatMode);
-    if (m_request.format == NTV2_FORMAT_UNKNOWN && !inMultiFormatMode) return false;
-    return AJALocker::IsFormatLocked(m_board.name.boardIdentifier, m_request.format, false) == FormatLock::OtherKey;
+    return inMultiFormatMode || (lock == FormatLock::OtherKey && m_request.format != NTV2_FORMAT_UNKNOWN);
 }
 
 RunningInput::~RunningInput() {
