@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
 
 #include <ntv2sim/rig.h>
 
@@ -28,7 +27,7 @@ protected:
         m_transmit.Reload(_value, *m_root);
         return m_root->GetAttribute<std::wstring>(L"aja.ip_config.state");
     }
-    void Load() { ASSERT_EQ(Load(Widen(m_document.dump())), L"valid"); }
+    void Load() { ASSERT_EQ(Load(test::AsText(m_document)), L"valid"); }
 
     HRESULT Receive(NTV2VideoFormat _format = NTV2_FORMAT_UNKNOWN) {
         return m_receive.SetupBoard2110(m_card, NTV2_CHANNEL2, _format, m_audioChannels);
@@ -39,7 +38,7 @@ protected:
     rx_2110Config Receiver(int _stream) { return m_rig.Network().receivers.at(_stream).config; }
 
     std::vector<std::wstring> Listed(Direction _direction) {
-        m_root->SetAttribute(kIpConfigProperty, Widen(m_document.dump()));
+        m_root->SetAttribute(kIpConfigProperty, test::AsText(m_document));
         std::vector<std::wstring> names;
         for (const ListedChannel& channel : ListChannels(*m_root, _direction)) names.push_back(channel.name.deviceName);
         return names;
@@ -170,17 +169,9 @@ TEST_F(St2110, ChannelsAreThoseOfTheEnabledEntries) {
 }
 
 TEST_F(St2110, MutatedDocumentsAreJudgedAndNeverThrow) {
-    const json kinds[] = {nullptr, true, -1, 1e300, "video2", std::string(40, '9'), json::array({1}), json::object()};
-    const json leaves = m_document.flatten();
-    std::minstd_rand random(2110);
+    test::IpMutations mutations;
     for (int round = 0; round < 300; ++round) {
-        json document = m_document;
-        json::json_pointer place(std::next(leaves.begin(), static_cast<int>(random() % leaves.size())).key());
-        while (!place.empty() && random() % 3 == 0) place.pop_back();
-        document[place] = kinds[random() % std::size(kinds)];
-        std::wstring text = Widen(document.dump());
-        if (round % 3 == 0) text[random() % text.size()] = static_cast<wchar_t>(1 + random() % 0xFFFF);
-
+        const std::wstring text = mutations.Next();
         ASSERT_EQ(Load(text), json::accept(Narrow(text)) ? L"valid" : L"not_valid") << text;
         Receive();
         Transmit();

@@ -1,4 +1,5 @@
 // The part of the signal flow that takes pictures through a board's connectors.
+#include "boards/network.h"
 #include "boards/signal_flow.h"
 #include "ntv2devicefeatures.h"
 #include "ntv2signalrouter.h"
@@ -27,6 +28,7 @@ bool Bundles(const Board& _board) {
 }
 
 bool CanLock(const Board& _board, Connector _input, NTV2VideoFormat _format) {
+    if (!FitsStream(_board, _input, _format)) return false;
     const Raster& raster = RasterOf(_format);
     if (raster.doublings == 0) return NTV2DeviceCanDoVideoFormat(_board.model, _format);
     if (raster.doublings > 1) return false;

@@ -23,10 +23,14 @@ bool Understands(const rx_2110Config& _receiver, const tx_2110Config& _sender, E
                                             _receiver.audioPktInterval == _sender.audioPktInterval);
 }
 
+bool HasReceiver(Connector _input) {
+    return _input.kind == Connector::Kind::Sdi && _input.index < kStreamsOfAKind;
+}
+
 }  // namespace
 
 std::optional<Connector> FindSender(const std::deque<Board>& _boards, Connector _input, Essence _essence) {
-    if (_input.kind != Connector::Kind::Sdi || _input.index >= kStreamsOfAKind) return std::nullopt;
+    if (!HasReceiver(_input)) return std::nullopt;
     const int firstStream = static_cast<int>(_essence);
     const NetworkState& own = _boards[_input.board].network;
     const auto& [sfp, enabled, receiver] = own.receivers[firstStream + _input.index];
@@ -45,6 +49,12 @@ std::optional<Connector> FindSender(const std::deque<Board>& _boards, Connector 
         }
     }
     return std::nullopt;
+}
+
+bool FitsStream(const Board& _board, Connector _input, NTV2VideoFormat _picture) {
+    if (!HasReceiver(_input)) return true;
+    const ReceiverState& receiver = _board.network.receivers[NTV2_VIDEO1_STREAM + _input.index];
+    return !receiver.enabled || Agree(receiver.config.videoFormat, _picture);
 }
 
 }  // namespace ntv2sim

@@ -14,4 +14,7 @@ enum class Essence { Pictures = NTV2_VIDEO1_STREAM, Samples = NTV2_AUDIO1_STREAM
 // The output whose stream of that essence the input's receiver takes.
 std::optional<Connector> FindSender(const std::deque<Board>& _boards, Connector _input, Essence _essence);
 
+// False when the input receives a video stream that was set up for another format than the picture's.
+bool FitsStream(const Board& _board, Connector _input, NTV2VideoFormat _picture);
+
 }  // namespace ntv2sim

@@ -1,0 +1,129 @@
+// What one IP board plays reaches a reader on another exactly when the document's senders and receivers agree.
+#include <algorithm>
+
+#include "st2110/ip_station.h"
+
+namespace kx::test {
+namespace {
+
+using nlohmann::json;
+
+TEST(Network, ExampleCarriesTheProgrammeToAnotherBoardAndToItsOwn) {
+    IpStation station;
+    EXPECT_EQ(station.FindingsOfLoop(), "");
+    station.in.board = station.out.board;
+    EXPECT_EQ(station.FindingsOfLoop(), "");
+}
+
+TEST(Network, SecondSfpCarriesItAlone) {
+    const json secondOnly = {{"sfp1Enable", false}, {"sfp2Enable", true}};
+    IpStation station(WithStreams(WithStreams(IpExample(), "receive", secondOnly), "transmit", secondOnly));
+    EXPECT_EQ(station.FindingsOfLoop(), "");
+}
+
+TEST(Network, StreamsThatNameNoFormatFollowEachStart) {
+    const json noFormat = {{"videoFormat", nullptr}};
+    IpStation station(WithStreams(WithStreams(IpExample(), "receive", noFormat), "transmit", noFormat));
+    for (const eMVideoFormat format : {eMVF_PAL, eMVF_HD720_5994p, eMVF_HD1080_50p}) {
+        EXPECT_EQ(station.FindingsOfLoop(format), "") << "format " << format;
+    }
+}
+
+TEST(Network, UhdTravelsAsFourStreams) {
+    json document = IpExample();
+    document["network2110"]["setup4k"] = true;
+    document["receiveAudio2110"][0]["stream"] = "audio1";
+    document["receiveAnc2110"][0]["stream"] = "anc1";
+    const auto makeFour = [](json& _section, const char* _addressKey) {
+        _section = json(4, _section[0]);
+        for (int index = 0; index < 4; ++index) {
+            const std::string number = std::to_string(index + 1);
+            _section[index].update(
+                {{"stream", "video" + number}, {_addressKey, "239.1.4." + number}, {"videoFormat", "uhd50"}});
+        }
+    };
+    makeFour(document["transmitVideo2110"], "sfp1RemoteIPAddress");
+    makeFour(document["receiveVideo2110"], "sfp1DestIPAddress");
+
+    IpStation station(document);
+    station.in.channel = NTV2_CHANNEL1;
+    EXPECT_EQ(station.FindingsOfLoop(eMVF_4K_UHD_50p), "");
+}
+
+struct Mistake {
+    const char* where;
+    json value;
+};
+
+json ExampleWith(const Mistake& _mistake) {
+    json document = IpExample();
+    document.at(json::json_pointer(_mistake.where)) = _mistake.value;
+    return document;
+}
+
+// Plays one frame with a tone and a cue, which then stays on air, and gives what a reader gets of it.
+Frame SendOneFrame(IpStation& _station) {
+    ntv2sim::Rig& rig = _station.rig;
+    const Playout playout = _station.MakePlayout();
+    Capture capture = _station.MakeCapture();
+    const Programme programme(capture.Format(eMVF_HD1080_50i));
+    EXPECT_EQ(playout.Put(programme.MakeFrame(*_station.runtime.Factory(), 0).Get()), S_OK);
+    EXPECT_TRUE(rig.WaitForTransfers(_station.out, 1));
+
+    capture.Set(L"capture_cc", L"true");
+    capture.Set(L"capture_vanc", L"true");
+    const uint64_t looks = rig.CallCount("GetInputVideoFormat");
+    EXPECT_EQ(capture.Start(), S_OK);
+    // By its third look at the input, a capture that has found a signal is running.
+    EXPECT_TRUE(rig.WaitForCalls("GetInputVideoFormat", looks + 3));
+    if (rig.Status(_station.in).starts == 0) {
+        rig.Step(Loop::kStepsOnTheWay);
+        return capture.Take();
+    }
+    EXPECT_TRUE(rig.StepWhenWaiting(_station.in, Loop::kStepsOnTheWay));
+    Frame frame = capture.Take();
+    while (frame && !Programme::NumberOf(*frame)) frame = capture.Take();
+    return frame;
+}
+
+std::string WhatArrives(const json& _document) {
+    IpStation station(_document);
+    const Frame frame = SendOneFrame(station);
+    if (!frame) return "nothing";
+    const bool hasSound = std::ranges::any_of(AudioOf<int32_t>(frame), std::identity());
+    return std::string("picture") + (hasSound ? " sound" : "") + (TextOf(frame, L"SCTE-104") ? " cue" : "");
+}
+
+TEST(Network, OnlyStreamsWhoseEndsAgreeArrive) {
+    const std::pair<Mistake, const char*> cases[] = {
+        {{"/receiveVideo2110/0/sfp1srcIPAddress", ""}, "picture sound cue"},
+        {{"/receiveVideo2110/0/sfp1DestPort", 5005}, "nothing"},
+        {{"/receiveVideo2110/0/sfp1srcIPAddress", "10.1.0.11"}, "nothing"},
+        {{"/receiveVideo2110/0/ssrc", 1002}, "nothing"},
+        {{"/receiveVideo2110/0/videoFormat", "720p50"}, "nothing"},
+        {{"/transmitVideo2110/0/sfp1Enable", false}, "nothing"},
+        {{"/network2110/sfps/0/enable", false}, "nothing"},
+        {{"/receiveAudio2110/0/sfp1DestPort", 5007}, "picture cue"},
+        {{"/transmitAudio2110/0/designator", "channel3"}, "picture cue"},
+        {{"/transmitAnc2110/0/sfp1RemotePort", 5009}, "picture sound"},
+        {{"/receiveAnc2110/0/enable", false}, "picture sound"},
+    };
+    for (const auto& [mistake, arrives] : cases) EXPECT_EQ(WhatArrives(ExampleWith(mistake)), arrives) << mistake.where;
+}
+
+TEST(Network, PictureOfAnotherFormatThanItsStreamsDoesNotArrive) {
+    const json otherFormat = {{"videoFormat", "720p50"}};
+    EXPECT_EQ(WhatArrives(WithStreams(WithStreams(IpExample(), "receive", otherFormat), "transmit", otherFormat)),
+              "nothing");
+}
+
+TEST(Network, StartGoesOnWhenTheBoardRefusesItsSetUp) {
+    IpStation station;
+    ASSERT_EQ(station.FindingsOfLoop(), "");
+    // The boards still have their streams from the first start.
+    station.rig.FailAlways("SetNetworkConfiguration");
+    EXPECT_EQ(station.FindingsOfLoop(), "");
+}
+
+}  // namespace
+}  // namespace kx::test
