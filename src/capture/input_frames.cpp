@@ -51,7 +51,7 @@ InputFrames::InputFrames(const BoardChannel& _board, const InputPlan& _plan, con
 CComPtr<IKXFrame> InputFrames::Next(bool _withAudio) {
     AVProps format = m_format;
     if (!_withAudio) format.audio = {};
-    const CComPtr<IKXFrame> frame = CreateFrame(format);
+    CComPtr<IKXFrame> frame = CreateFrame(format);
     const MFrameInfo info = KXFrame_InfoGet(frame.Get());
     if (!KX_ASSERT_TEXT(info.videoData && info.videoBytes >= m_pictureBytes, "cpMFFrame")) return nullptr;
 
