@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <barrier>
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -124,17 +124,22 @@ TEST_F(Locks, MultiFormatBoardIsSharedByOneFamilyOfRates) {
 
 TEST_F(Locks, ChannelsThatStartTogetherInOneFormatAllGetTheBoard) {
     constexpr int kChannels = 4;
-    std::barrier together(kChannels);
+    // MinGW's std::barrier loses wake-ups.
+    std::atomic<int> arrivals = 0;
+    const auto meet = [&] {
+        const int all = (arrivals++ / kChannels + 1) * kChannels;
+        while (arrivals < all) std::this_thread::yield();
+    };
     std::atomic<int> refused = 0;
     {
         std::vector<std::jthread> channels(kChannels);
         for (std::jthread& channel : channels) {
             channel = std::jthread([&] {
                 for (int round = 0; round < 50; ++round) {
-                    together.arrive_and_wait();
+                    meet();
                     const auto lock = Lock(NTV2_FORMAT_1080i_5000);
                     if (!lock) ++refused;
-                    together.arrive_and_wait();
+                    meet();
                 }
             });
         }
