@@ -75,15 +75,18 @@ std::vector<std::wstring> Str_SplitPath(std::wstring_view _text) {
     return pieces;
 }
 
-std::vector<std::wstring> Str_SplitList(std::wstring_view _text) {
-    constexpr std::wstring_view kSeparators = L" \t\r\n,;";
+std::vector<std::wstring> Str_SplitAtRuns(std::wstring_view _text, std::wstring_view _separators) {
     std::vector<std::wstring> items;
     while (!_text.empty()) {
-        const std::wstring_view item = _text.substr(0, _text.find_first_of(kSeparators));
+        const std::wstring_view item = _text.substr(0, _text.find_first_of(_separators));
         items.emplace_back(item);
-        _text.remove_prefix(std::min(_text.find_first_not_of(kSeparators, item.size()), _text.size()));
+        _text.remove_prefix(std::min(_text.find_first_not_of(_separators, item.size()), _text.size()));
     }
     return items;
+}
+
+std::vector<std::wstring> Str_SplitList(std::wstring_view _text) {
+    return Str_SplitAtRuns(_text, L" \t\r\n,;");
 }
 
 size_t HexStr2Bytes(std::wstring_view _text, std::span<uint8_t> _bytes) noexcept {

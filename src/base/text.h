@@ -33,6 +33,9 @@ std::string Narrow(std::wstring_view _text);
 // The pieces between "::". A leading separator gives an empty first piece, a trailing one no last piece.
 std::vector<std::wstring> Str_SplitPath(std::wstring_view _text);
 
+// The same for the pieces between runs of any of the separators.
+std::vector<std::wstring> Str_SplitAtRuns(std::wstring_view _text, std::wstring_view _separators);
+
 // The same for runs of blanks, commas and semicolons.
 std::vector<std::wstring> Str_SplitList(std::wstring_view _text);
 

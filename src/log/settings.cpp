@@ -1,6 +1,6 @@
 #include "log/settings.h"
 
-#include <windows.h>
+#include "com/windows.h"
 
 #include <tlhelp32.h>
 
@@ -96,12 +96,9 @@ std::wstring Log_ReadSetting(const wchar_t* _name) {
 
 bool Log_ModuleMatches(std::wstring_view _moduleName, std::wstring_view _selection) {
     if (ContainsNoCase(_selection, L"all")) return true;
-    for (size_t start = 0, end = 0; start < _selection.size(); start = end + 1) {
-        end = std::min(_selection.find(L',', start), _selection.size());
-        const std::wstring_view item = Trim(_selection.substr(start, end - start));
-        if (!item.empty() && ContainsNoCase(_moduleName, item)) return true;
-    }
-    return false;
+    return std::ranges::any_of(Str_SplitAtRuns(_selection, L","), [&](const std::wstring& _item) {
+        return !Trim(_item).empty() && ContainsNoCase(_moduleName, Trim(_item));
+    });
 }
 
 std::wstring Log_Name(const LogNames& _names) {

@@ -1,5 +1,6 @@
 #include "props/helpers.h"
 
+#include "base/text.h"
 #include "log/log.h"
 
 namespace kx {
@@ -18,13 +19,7 @@ bool SetIPConfigStateNotValid(XMLParse::XMLNodeImpl& _node) {
 }
 
 std::vector<std::wstring> SplitText(std::wstring_view _text) {
-    std::vector<std::wstring> items;
-    for (size_t start = 0; start < _text.size();) {
-        const size_t end = _text.find(L'|', start);
-        items.emplace_back(_text.substr(start, end - start));
-        start = _text.find_first_not_of(L'|', end);
-    }
-    return items;
+    return Str_SplitAtRuns(_text, L"|");
 }
 
 void XMLParse::Debug_XML(const XMLNodePtr& _node, std::wstring_view _caption) {
