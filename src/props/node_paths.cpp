@@ -56,10 +56,11 @@ XMLNodePtr XMLNodeImpl::FindChild(std::wstring_view _name, int _index) const {
 
 XMLNodePtr XMLNodeImpl::FindChildByAttribute(std::wstring_view _path, std::wstring_view _value, bool _exact,
                                              std::wstring_view _childName) const {
+    const uint64_t wanted = StrHash64(_childName, true);
     const std::lock_guard lock(m_childrenLock);
     for (const auto& entry : m_children) {
         const XMLNodePtr& child = entry.value;
-        if (child->IsText() || (!_childName.empty() && !child->HasName(_childName))) continue;
+        if (child->IsText() || (!_childName.empty() && entry.hash != wanted)) continue;
         if (const auto text = child->FindAttribute<std::wstring>(_path); text && TextsMatch(*text, _value, _exact)) {
             return child;
         }

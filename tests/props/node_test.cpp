@@ -49,6 +49,10 @@ TEST(Path, FindsByNamePositionAndId) {
     for (const auto& [path, text] : kCases) EXPECT_EQ(root->GetNodeText(path, L"-"), text) << path;
     EXPECT_FALSE(root->GetNode(L"[0]")) << "a path never reaches text";
     EXPECT_EQ(root->FindChildByAttribute(L"id", L"X", false, L"a"), root->GetNode(L"a[1]"));
+
+    const XMLNodePtr accented = root->GetNode(L"\u00C9cran[x]", Create::Yes);
+    EXPECT_EQ(root->GetNode(L"\u00E9cran"), accented);
+    EXPECT_EQ(root->GetNode(L"\u00E9cran[x]", Create::Yes), accented) << "a selector does not change what a name finds";
 }
 
 TEST(Path, CreatesOneNodeForEachMissingPart) {
