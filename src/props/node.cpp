@@ -1,6 +1,7 @@
 #include "props/node.h"
 
 #include "base/text.h"
+#include "com/object.h"
 
 namespace kx::XMLParse {
 
@@ -16,14 +17,7 @@ XMLNodeImpl::~XMLNodeImpl() {
 }
 
 STDMETHODIMP XMLNodeImpl::QueryInterface(REFIID _iid, void** _object) noexcept {
-    if (!_object) return E_POINTER;
-    if (_iid != __uuidof(IUnknown) && _iid != __uuidof(IMAttributes) && _iid != __uuidof(IMNode)) {
-        *_object = nullptr;
-        return E_NOINTERFACE;
-    }
-    AddRef();
-    *_object = static_cast<IMNode*>(this);
-    return S_OK;
+    return HandOut(InterfaceMap<IMNode, IMAttributes>::Find(this, _iid), _object);
 }
 
 STDMETHODIMP_(ULONG) XMLNodeImpl::AddRef() noexcept {
@@ -58,9 +52,11 @@ bool XMLNodeImpl::SetName(std::wstring_view _name) {
     // The parent's lock is held throughout, so that name and key agree however renames interleave.
     const XMLNodePtr parent = GetParent();
     const auto parentLock = parent ? std::unique_lock(parent->m_childrenLock) : std::unique_lock<CriticalSection>();
-    const std::lock_guard lock(m_lock);
-    if (m_isText || m_nameOrText == _name) return false;
-    m_nameOrText = _name;
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_isText || m_nameOrText == _name) return false;
+        m_nameOrText = _name;
+    }
     if (const std::optional<int> position = parent ? parent->PositionOf(*this) : std::nullopt) {
         parent->m_children.ReplaceAt(*position, _name, XMLNodePtr(this));
     }
