@@ -23,7 +23,11 @@ std::vector<std::wstring> SplitText(std::wstring_view _text) {
 }
 
 void XMLParse::Debug_XML(const XMLNodePtr& _node, std::wstring_view _caption) {
-    KX_LOG(kLogTrace, L"%ws", std::wstring(_caption).append(_node ? _node->GetXML() : L"NULL").c_str());
+    MLog_P7_ST& logger = MLog_P7_ST::Instance();
+    if (!logger.IsOpen()) return;
+    const std::wstring text = std::wstring(_caption).append(_node ? _node->GetXML() : L"NULL");
+    // Spelt out, because compilers differ in how much of the name __FUNCTION__ gives.
+    logger.Write(kLogTrace, __LINE__, __FILE__, "XMLParse::Debug_XML", L"%ws", text.c_str());
 }
 
 }  // namespace kx

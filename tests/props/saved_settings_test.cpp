@@ -87,7 +87,9 @@ TEST(SavedSettings, UnusableValuesAreSkippedAndDefaultsAreWrittenBack) {
     EXPECT_EQ(Shape(root), L"r line='-1' buffers='3' expand='%TEMP%'(stat long='" + Repeat(L"x", 5000) + L"'())");
     EXPECT_EQ(StoredType(L"buffers"), DWORD{REG_DWORD});
     EXPECT_EQ(StoredType(L"binary"), DWORD{REG_BINARY});
-    EXPECT_TRUE(log.Contains("[LoadFromRegistry]<r line='-1'")) << log.Text();
+    const auto lines = log.Lines("[LoadFromRegistry]<r line='-1'");
+    ASSERT_EQ(lines.size(), 1U) << log.Text();
+    EXPECT_EQ(lines[0].function, "XMLParse::Debug_XML");
 }
 
 TEST(SavedSettings, ServiceThatKeepsTheKeyTakesThePlaceOfTheRegistry) {
