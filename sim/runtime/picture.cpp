@@ -1,10 +1,10 @@
 #include "sim/runtime/picture.h"
 
-#include "base/lock.h"
-
 #include <algorithm>
 #include <new>
 #include <vector>
+
+#include "base/lock.h"
 
 namespace kx::sim {
 

@@ -1,10 +1,10 @@
 #include "sim/runtime/pixels.h"
 
-#include "media/video_props.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+#include "media/video_props.h"
 
 namespace kx::sim {
 namespace {

@@ -65,11 +65,10 @@ Layout LayoutOf(uint32_t _fourCC) noexcept {
 int64_t RowSize(uint32_t _fourCC, int64_t _width) noexcept {
     // v210 packs 48 pixels into 128 bytes.
     if (_fourCC == kFourCC_v210) return (_width + 47) / 48 * 128;
-    const Layout layout = LayoutOf(_fourCC);
-    if (layout.traits & kPlanar) return _width;
-    if (!(layout.traits & kKnown)) return 0;
+    if (Img_IsPlanar(_fourCC)) return _width;
+    if (!Img_IsKnownFourCC(_fourCC)) return 0;
     const int64_t alignment = _fourCC == kFourCC_RGB8 ? 8 : 4;
-    return (layout.bitsPerPixel * _width / 8 + alignment - 1) / alignment * alignment;
+    return (Img_BitsPerPixel(_fourCC) * _width / 8 + alignment - 1) / alignment * alignment;
 }
 
 uint32_t Canonical(uint32_t _fourCC) noexcept {
