@@ -125,6 +125,7 @@ HRESULT MCaptureAJA2::Start(const AVProps& _wanted, MFrameCallback* _callback, b
 HRESULT MCaptureAJA2::Capture_Stop() {
     const std::lock_guard guard(m_deviceLock);
     if (m_running) {
+        const DeliveryInterrupt interrupt(m_callback);
         m_running.reset();
         SetFormat({});
         m_state = eMS_Stopped;

@@ -33,7 +33,6 @@ private:
     HRESULT Source_OnFrameGet() final { return StartOnDemand(); }
     HRESULT Source_OnLastReaderClosed() final { return DeviceClose(); }
 
-    void Device_InterruptDelivery(bool _interrupt) noexcept final { Source_InterruptPut(_interrupt); }
     const XMLParse::XMLNodePtr& Device_Props() const noexcept final { return GetXMLProps(); }
     AVProps Device_InputFormat() const noexcept final { return GetInputFormat(); }
 
@@ -48,6 +47,7 @@ private:
     bool OnChangeFormat() final { return RestartIfFormatChanged(); }
 
     HRESULT OnFrameReady(IKXFrame* _frame, HRESULT _result, std::wstring_view _info) noexcept final;
+    void InterruptDelivery(bool _interrupt) noexcept final { Source_InterruptPut(_interrupt); }
     void OnError(HRESULT _result, std::wstring_view _info) const;
     void Deliver(IKXFrame& _frame, bool _forceFormat);
 };

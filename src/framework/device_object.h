@@ -66,11 +66,27 @@ public:
     // Without a frame the call reports the failure `_result`, which `_info` describes.
     virtual HRESULT OnFrameReady(IKXFrame* _frame, HRESULT _result, std::wstring_view _info) noexcept = 0;
 
-    // While this is on, OnFrameReady must not wait for a reader: the device may be waiting for its thread. Any thread.
-    virtual void Device_InterruptDelivery(bool _interrupt) noexcept = 0;
+    // In pull mode OnFrameReady waits for a reader. While this is on it does not, and a call that is waiting goes on.
+    virtual void InterruptDelivery(bool _interrupt) noexcept = 0;
 
 protected:
     ~MFrameCallback() = default;
+};
+
+// For a capture device to hold while it waits for its thread to end.
+class DeliveryInterrupt {
+public:
+    explicit DeliveryInterrupt(MFrameCallback* _callback) noexcept : m_callback(_callback) {
+        if (m_callback) m_callback->InterruptDelivery(true);
+    }
+    DeliveryInterrupt(const DeliveryInterrupt&) = delete;
+    DeliveryInterrupt& operator=(const DeliveryInterrupt&) = delete;
+    ~DeliveryInterrupt() {
+        if (m_callback) m_callback->InterruptDelivery(false);
+    }
+
+private:
+    MFrameCallback* const m_callback;
 };
 
 // The switch that tells a capture device whether audio is wanted: "true" or "false".

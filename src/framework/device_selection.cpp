@@ -34,20 +34,6 @@ HRESULT DescribeAudioSource(int _index, BSTR* _name) {
 
 }  // namespace
 
-// For the length of a call that may stop the current device.
-class IKXDeviceImpl_Capture::DeliveryInterrupt {
-public:
-    explicit DeliveryInterrupt(IKXDeviceImpl_Capture& _owner) noexcept : m_owner(_owner) {
-        m_owner.Device_InterruptDelivery(m_owner.m_apCurrentDevice->GetState() == eMS_Started);
-    }
-    DeliveryInterrupt(const DeliveryInterrupt&) = delete;
-    DeliveryInterrupt& operator=(const DeliveryInterrupt&) = delete;
-    ~DeliveryInterrupt() { m_owner.Device_InterruptDelivery(false); }
-
-private:
-    IKXDeviceImpl_Capture& m_owner;
-};
-
 STDMETHODIMP IKXDeviceImpl_Capture::DeviceGetCount(int _type, int* _count) noexcept {
     if (!_count) return E_POINTER;
     *_count = 0;
@@ -246,7 +232,6 @@ HRESULT IKXDeviceImpl_Capture::Start(const wchar_t* _configuration) {
     AVProps wanted = Device_InputFormat();
     if (!m_audioEnabled) wanted.audio.channels = kAudioDisabled;
 
-    const DeliveryInterrupt interrupt(*this);
     const HRESULT result = m_apCurrentDevice->Capture_Start(wanted, this);
     const wchar_t* name = m_apCurrentDevice->GetName().c_str();
     if (FAILED(result)) {
@@ -261,7 +246,6 @@ HRESULT IKXDeviceImpl_Capture::Start(const wchar_t* _configuration) {
 
 HRESULT IKXDeviceImpl_Capture::Close() {
     if (!m_apCurrentDevice) return S_FALSE;
-    const DeliveryInterrupt interrupt(*this);
     const HRESULT result = m_apCurrentDevice->Capture_Close();
     KX_LOG(kLogTrace, L"%s: DeviceClose() - m_apCurrentDevice(%ws)->Capture_Close()=%08X\n", m_className,
            m_apCurrentDevice->GetName().c_str(), result);

@@ -60,8 +60,6 @@ protected:
     CAutoObj<MCaptureBase> m_apCurrentDevice;
 
 private:
-    class DeliveryInterrupt;
-
     HRESULT RefuseCallback() const noexcept { return m_apCurrentDevice ? E_NOTIMPL : S_FALSE; }
     HRESULT DescribeVideoDevice(int _index, BSTR* _name, int* _busy);
     HRESULT DescribeSelection(int _type, int* _index, BSTR* _name) const;

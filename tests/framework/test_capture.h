@@ -58,6 +58,7 @@ public:
     }
 
     HRESULT Capture_Stop() override {
+        const DeliveryInterrupt interrupt(m_callback);
         m_thread.Stop();
         m_state = eMS_Stopped;
         return S_OK;
