@@ -139,7 +139,7 @@ bool IMFormatImpl::HasInputVideo() const noexcept {
 
 void IMFormatImpl::AdoptInputFormat(const AVProps& _frame, bool _force) noexcept {
     const CSRWLockGuard guard(m_formatLock, LockMode::Exclusive);
-    if (!_force && VidProps_IsSet(m_video[eMFT_Input])) return;
+    if (!_force && (m_inputOnTrial || VidProps_IsSet(m_video[eMFT_Input]))) return;
     if (VidProps_IsSet(_frame.video)) m_video[eMFT_Input] = _frame.video;
     if (AudProps_IsValid(_frame.audio)) m_audio[eMFT_Input] = _frame.audio;
 }
@@ -172,10 +172,9 @@ template <class Props>
 HRESULT IMFormatImpl::ApplyInput(const Props& _toCheck, Props& _stored, const Props& _former) {
     const HRESULT result =
         ComBoundary([&] { return Accepts(_toCheck) && OnChangeFormat() ? S_OK : kFormatNotAccepted; });
-    if (FAILED(result)) {
-        const CSRWLockGuard guard(m_formatLock, LockMode::Exclusive);
-        _stored = _former;
-    }
+    const CSRWLockGuard guard(m_formatLock, LockMode::Exclusive);
+    if (FAILED(result)) _stored = _former;
+    m_inputOnTrial = false;
     return result;
 }
 
@@ -201,6 +200,7 @@ HRESULT IMFormatImpl::SetVideo(int _type, const VidProps* _format) {
         return S_FALSE;
     }
     stored = toStore;
+    m_inputOnTrial = type == eMFT_Input;
     guard.Release();
 
     const HRESULT result = type == eMFT_Input ? ApplyInput(toCheck, stored, former) : S_OK;
@@ -227,6 +227,7 @@ HRESULT IMFormatImpl::SetAudio(int _type, const AudProps* _format) {
     const AudProps format = CompleteAudioRequest(given, former);
     if (format.channels >= 0 && IsSameFormat(format, former)) return S_FALSE;
     stored = format;
+    m_inputOnTrial = type == eMFT_Input;
     guard.Release();
 
     const HRESULT result = type == eMFT_Input ? ApplyInput(format, stored, former) : S_OK;

@@ -47,7 +47,7 @@ protected:
     bool HasInputVideo() const noexcept;
 
     // Makes a frame's video and audio the input format, each where the frame has it. Unless forced, it leaves an input
-    // alone that has a video format.
+    // alone that has a video format, or that a host is just setting.
     void AdoptInputFormat(const AVProps& _frame, bool _force) noexcept;
 
 private:
@@ -72,6 +72,8 @@ private:
     mutable CSRWLock m_formatLock;
     std::array<VidProps, eMFT_Adjust + 1> m_video{};
     std::array<AudProps, eMFT_Output + 1> m_audio{};
+    // From a set's store until its hooks have answered. The frames of that time are still in the former format.
+    bool m_inputOnTrial = false;
 
     std::array<FormatList<VidProps>, kTypes> m_arrVideoFormat;
     std::array<FormatList<AudProps>, kTypes> m_arrAudioFormat;

@@ -55,6 +55,34 @@ TEST_F(FrameRoad, FirstFrameGivesTheInputFormatAndOnlyAForcedOneReplacesIt) {
     EXPECT_EQ(journal, Journal{L"A start"});
 }
 
+TEST_F(FrameRoad, FrameInFlightDoesNotUndoAHostsReturnToAutomaticFormat) {
+    const Frame frame = MakeFrame(eMVF_PAL);
+    a->Deliver(frame.Get());
+    a->takesVideo = [&](const VidProps&) { return a->Deliver(frame.Get()) == S_OK; };
+    ASSERT_EQ(object->FormatVideoSet(eMFT_Input, nullptr), S_OK);
+    EXPECT_EQ(a->GetFormat().video.videoFormat, eMVF_Custom);
+
+    a->Deliver(MakeFrame(eMVF_NTSC).Get());
+    EXPECT_EQ(InputFormat(), eMVF_NTSC);
+}
+
+TEST_F(FrameRoad, OnlyAStopEndsTheWaitForAReader) {
+    const OpenLog log;
+    ASSERT_EQ(Set(nullptr, L"pull_mode.put_wait=2 pull_mode.wait_till_get=3600000"), S_OK);
+    ASSERT_EQ(Set(L"stat::pull.sync_failed", L"0"), S_OK);
+    LONGLONG sync = 0;
+    ASSERT_EQ(source->SourceFrameGetEx(&sync, nullptr, 0, Text(L"sync_reader")), S_OK);
+    a->onThread = [this, frame = MakeFrame(eMVF_PAL)] { a->Deliver(frame.Get()); };
+    ASSERT_EQ(object->DeviceOpen(nullptr, nullptr), S_OK);
+    ASSERT_TRUE(Eventually([&] { return log.Contains("WAIT PREV ("); }));
+
+    EXPECT_EQ(Set(L"any", L"value"), S_OK);
+    EXPECT_EQ(Get(L"stat::pull.sync_failed"), L"0");
+    // As a device does on its own, when its input is changed.
+    EXPECT_EQ(a->Capture_Stop(), S_OK);
+    EXPECT_NE(Get(L"stat::pull.sync_failed"), L"0");
+}
+
 TEST_F(FrameRoad, FramesLoseTheirAudioWhileItIsOff) {
     for (const int choice : {eMAS_FromVideo, eMAS_NoAudio, eMAS_FromVideo}) {
         ASSERT_EQ(object->DeviceSet(eMDT_Audio, choice, nullptr), S_OK);
