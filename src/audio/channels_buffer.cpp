@@ -172,22 +172,18 @@ void MChannelsBuffer::Free() {
     *this = MChannelsBuffer();
 }
 
-HRESULT MChannelsBuffer::CopyTo(MChannelsBuffer& _dest, int _nChannels) {
-    return Transfer(SampleKind::Int16, _dest, SampleKind::Int16, _nChannels > 0 ? _nChannels : m_channels);
-}
-
 HRESULT MChannelsBuffer::ConvertTo32f(MChannelsBuffer& _dest) {
-    return Transfer(SampleKind::Int16, _dest, SampleKind::Float, m_channels);
+    return Transfer(SampleKind::Int16, _dest, SampleKind::Float);
 }
 
 HRESULT MChannelsBuffer::ConvertTo16s(MChannelsBuffer& _dest) {
-    return Transfer(SampleKind::Float, _dest, SampleKind::Int16, m_channels);
+    return Transfer(SampleKind::Float, _dest, SampleKind::Int16);
 }
 
-HRESULT MChannelsBuffer::Transfer(SampleKind _fromKind, MChannelsBuffer& _dest, SampleKind _toKind, int _channels) {
+HRESULT MChannelsBuffer::Transfer(SampleKind _fromKind, MChannelsBuffer& _dest, SampleKind _toKind) {
     const size_t samples = m_liveBytes / SampleBytes(_fromKind);
-    if (const HRESULT hr = _dest.Alloc(samples * SampleBytes(_toKind), _channels, false); FAILED(hr)) return hr;
-    for (int channel = 0; channel < _dest.m_channels; ++channel)
+    if (const HRESULT hr = _dest.Alloc(samples * SampleBytes(_toKind), m_channels, false); FAILED(hr)) return hr;
+    for (int channel = 0; channel < m_channels; ++channel)
         Audio_ConvertSamples(_fromKind, GetChannelPtr(channel), _toKind, _dest.GetChannelPtr(channel), samples);
     return S_OK;
 }

@@ -46,8 +46,7 @@ public:
     void Reset();
     void Free();
 
-    // The destination gets that many channels: silent ones where this buffer has fewer.
-    HRESULT CopyTo(MChannelsBuffer& _dest, int _nChannels = kAllChannels);
+    // The destination gets the same channels in the other kind of sample.
     HRESULT ConvertTo32f(MChannelsBuffer& _dest);
     HRESULT ConvertTo16s(MChannelsBuffer& _dest);
 
@@ -58,7 +57,7 @@ private:
 
     HRESULT SetChannelsCount_I(int _nChannels, bool _allocNew);
     HRESULT Reserve(int _channels, size_t _liveBytes);
-    HRESULT Transfer(SampleKind _fromKind, MChannelsBuffer& _dest, SampleKind _toKind, int _channels);
+    HRESULT Transfer(SampleKind _fromKind, MChannelsBuffer& _dest, SampleKind _toKind);
     uint8_t* Plane(int _channel) const;
 
     std::unique_ptr<CacheLine[]> m_memory;  // the planes, one behind the other

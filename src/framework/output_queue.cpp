@@ -1,9 +1,7 @@
 #include "framework/output_queue.h"
 
-#include <algorithm>
-
-#include "base/clock.h"
 #include "base/format.h"
+#include "base/timed_wait.h"
 #include "com/apartment.h"
 #include "com/error.h"
 #include "log/log.h"
@@ -38,13 +36,8 @@ int CDeqActive::DeqPutRT(CComPtr<IKXFrame> _frame, int64_t _timeout) {
 DWORD CDeqActive::WaitForRoom(int64_t _timeout) {
     if (_timeout == 0) return WAIT_TIMEOUT;
     if (_timeout > 0) KX_LOG(kLogTrace, L"%ws::DeqPut() %ws WAIT FREE\n", LogName().c_str(), LogFill().c_str());
-    const MClock waited;
-    while (IsFull() && m_thread.IsWanted()) {
-        const int64_t left = _timeout < 0 ? INT64_MAX : _timeout - waited.GetTime();
-        if (left <= 0) return WAIT_TIMEOUT;
-        m_changed.Wait(m_lock, static_cast<DWORD>(std::min<int64_t>(left / kTicksPerMs + 1, INFINITE)));
-    }
-    return WAIT_OBJECT_0;
+    const auto mayGoOn = [this] { return !IsFull() || !m_thread.IsWanted(); };
+    return WaitUntil(m_changed, m_lock, _timeout < 0 ? INT64_MAX : _timeout, mayGoOn) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
 }
 
 bool CDeqActive::MakeRoom(DWORD _waitResult) {
@@ -101,7 +94,7 @@ void CDeqActive::RunThread() {
     std::unique_lock guard(m_lock);
     Record(L"deq.thread_priority", GetThreadPriority(GetCurrentThread()));
     while (m_thread.IsWanted()) {
-        if (!m_awake) {
+        if (!m_awake || m_frames.empty()) {
             m_changed.Wait(m_lock);
             continue;
         }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "base/clock.h"
+#include "base/timed_wait.h"
 #include "com/error.h"
 #include "log/log.h"
 #include "runtime/factory.h"
@@ -79,33 +79,22 @@ bool MReader::PutFrame(IKXFrame& _frame, bool _isEvent) {
     m_changed.WakeAll();
 
     if (lost) {
-        KX_LOG(kLogWarning, L"(%08X:%04X) Size:%d/%d Failed:%d/%d [DEQ_REMOVE: %ws] [PUT: %ws]", LogId(this),
+        KX_LOG(kLogWarning, L"(%08X:%04X) Size:%d/%d Failed:%d/%d [DEQ_REMOVE: %ws] [PUT: %ws]", PtrToUlong(this),
                GetCurrentThreadId(), state.count, state.limit, state.pendingDrops, state.totalDrops,
                KXFrame_InfoStrUnk(lost.Get()).c_str(), KXFrame_InfoStrUnk(&_frame).c_str());
     } else {
-        KX_LOG(kLogTrace, L"(%08X:%04X) Size:%d/%d Failed:%d/%d [PUT: %ws]", LogId(this), GetCurrentThreadId(),
+        KX_LOG(kLogTrace, L"(%08X:%04X) Size:%d/%d Failed:%d/%d [PUT: %ws]", PtrToUlong(this), GetCurrentThreadId(),
                state.count, state.limit, state.pendingDrops, state.totalDrops, KXFrame_InfoStrUnk(&_frame).c_str());
     }
     return static_cast<bool>(lost);
-}
-
-template <class Condition>
-bool MReader::WaitUntil(int64_t _duration, Condition _condition) {
-    const MClock clock;
-    while (!_condition()) {
-        const int64_t left = _duration - std::max<int64_t>(clock.GetTime(), 0);
-        if (left <= 0) return false;
-        const int64_t leftMs = (left - 1) / kTicksPerMs + 1;
-        m_changed.Wait(m_frameLock, static_cast<DWORD>(std::min<int64_t>(leftMs, INFINITE - 1)));
-    }
-    return true;
 }
 
 WaitEnd MReader::TakeFrame(TakeMode _mode, int64_t _duration, TakenFrame& _taken) {
     const MClock clock;
     {
         const std::lock_guard lock(m_frameLock);
-        if (!WaitUntil(_duration, [this] { return !m_frames.empty() || IsClosed(); })) return WaitEnd::TimedOut;
+        const auto mayGoOn = [this] { return !m_frames.empty() || IsClosed(); };
+        if (!WaitUntil(m_changed, m_frameLock, _duration, mayGoOn)) return WaitEnd::TimedOut;
         if (m_frames.empty() || IsAborted()) return WaitEnd::Aborted;
         const int64_t waited = clock.GetTime();
         _taken = Remove(_mode);
@@ -144,7 +133,7 @@ void MReader::MakeOwnCopy(TakenFrame& _taken, TakeMode _mode) {
     }
 
     const ReaderState state = GetState();
-    KX_LOG(kLogTrace, L"(%08X:%04X) FRAME GET Type:%d Deq:%d/%d Failed:%d/%d %ws=%08X %ws [OUT:%ws]", LogId(this),
+    KX_LOG(kLogTrace, L"(%08X:%04X) FRAME GET Type:%d Deq:%d/%d Failed:%d/%d %ws=%08X %ws [OUT:%ws]", PtrToUlong(this),
            GetCurrentThreadId(), static_cast<int>(_mode), state.count, state.limit, state.pendingDrops,
            state.totalDrops, L"Clone", _taken.result, _taken.isBreak ? L"FORCE_BREAK" : L"",
            KXFrame_InfoStrUnk(_taken.frame.Get()).c_str());
@@ -152,7 +141,8 @@ void MReader::MakeOwnCopy(TakenFrame& _taken, TakeMode _mode) {
 
 WaitEnd MReader::WaitForRoom(int64_t _duration, const std::atomic<bool>& _interrupted) {
     const std::lock_guard lock(m_frameLock);
-    if (!WaitUntil(_duration, [&] { return m_hasRoom || IsClosed() || _interrupted; })) return WaitEnd::TimedOut;
+    const auto mayGoOn = [&] { return m_hasRoom || IsClosed() || _interrupted; };
+    if (!WaitUntil(m_changed, m_frameLock, _duration, mayGoOn)) return WaitEnd::TimedOut;
     return m_hasRoom || IsClosed() ? WaitEnd::Ready : WaitEnd::Aborted;
 }
 

@@ -19,11 +19,6 @@ namespace kx {
 // True for a frame that carries an event and neither video nor audio. Every other frame is a media frame.
 bool KXFrame_IsEvent(IKXFrame* _frame) noexcept;
 
-// The log names sources and readers by the low half of their address.
-inline unsigned int LogId(const void* _object) noexcept {
-    return static_cast<unsigned int>(reinterpret_cast<uintptr_t>(_object));
-}
-
 // The log shows these numbers, and those of WaitEnd.
 enum class TakeMode {
     Newest = -1,  // and the queue is emptied
@@ -91,10 +86,8 @@ private:
         bool isEvent = false;
     };
 
-    // These need the frame lock, held once.
+    // Needs the frame lock.
     TakenFrame Remove(TakeMode _mode);
-    template <class Condition>
-    bool WaitUntil(int64_t _duration, Condition _condition);
 
     void MakeOwnCopy(TakenFrame& _taken, TakeMode _mode);
 

@@ -90,7 +90,7 @@ STDMETHODIMP IMSourceImpl::SourceInit(LONGLONG* _readerId) noexcept {
         if (!KX_ASSERT_TEXT(isKnown, "Iter != m_mapReaders.end()")) {
             KX_LOG(kLogTrace,
                    L"WARNING !!! IMSourceImpl(%08X,%04X)::SourceInit() - SourceFrameGetEx() FAILED hr=%08X\n",
-                   LogId(this), GetCurrentThreadId(), kNotFound);
+                   PtrToUlong(this), GetCurrentThreadId(), kNotFound);
         }
         m_lastFrame.Release();
         const std::lock_guard lock(Source_DeviceLock());
@@ -127,7 +127,7 @@ STDMETHODIMP IMSourceImpl::SourceAVPropsGet(AVProps* _props) noexcept {
 }
 
 STDMETHODIMP IMSourceImpl::Source_FlushAll() noexcept {
-    KX_LOG(kLogTrace, L"IMSourceImpl(%08X,%04X)::Source_FlushAll()\n", LogId(this), GetCurrentThreadId());
+    KX_LOG(kLogTrace, L"IMSourceImpl(%08X,%04X)::Source_FlushAll()\n", PtrToUlong(this), GetCurrentThreadId());
     const std::lock_guard lock(m_mapLock);
     for (const auto& [id, reader] : m_mapReaders) reader->Flush();
     m_flushing = false;
@@ -135,7 +135,7 @@ STDMETHODIMP IMSourceImpl::Source_FlushAll() noexcept {
 }
 
 void IMSourceImpl::Source_CloseAll() noexcept {
-    KX_LOG(kLogTrace, L"IMSourceImpl(%08X,%04X)::Source_CloseAll()\n", LogId(this), GetCurrentThreadId());
+    KX_LOG(kLogTrace, L"IMSourceImpl(%08X,%04X)::Source_CloseAll()\n", PtrToUlong(this), GetCurrentThreadId());
     const std::lock_guard lock(m_mapLock);
     m_closed = true;
     m_flushing = true;
@@ -205,7 +205,7 @@ HRESULT IMSourceImpl::StartDeviceFor(const ReaderEntry& _entry) {
 
     const HRESULT result = Source_OnFrameGet();
     if (FAILED(result)) {
-        KX_LOG(kLogWarning, L"(%08X,%04X) ReaderID:%08X SKIPPED - Source_OnFrameGet() FAILED hr=%08X", LogId(this),
+        KX_LOG(kLogWarning, L"(%08X,%04X) ReaderID:%08X SKIPPED - Source_OnFrameGet() FAILED hr=%08X", PtrToUlong(this),
                GetCurrentThreadId(), static_cast<unsigned int>(_entry.id), result);
     }
     return result;
@@ -238,7 +238,7 @@ HRESULT IMSourceImpl::ReportNoFrame(const ReaderEntry& _entry, int64_t _timeLeft
     if (_end == WaitEnd::Aborted && !_entry.reader->IsAborted()) {
         KX_LOG(kLogError, L"pReader->TakeFrame FAILED (DEVICE CLOSE ?)");
     } else {
-        KX_LOG(kLogWarning, L"(%08X,%04X) ReaderID:%08X (%s) - dwRes=%d TIMEOUT/EOS/ABORT", LogId(this),
+        KX_LOG(kLogWarning, L"(%08X,%04X) ReaderID:%08X (%s) - dwRes=%d TIMEOUT/EOS/ABORT", PtrToUlong(this),
                GetCurrentThreadId(), static_cast<unsigned int>(_entry.id), Time2Str(_timeLeft).c_str(),
                static_cast<int>(_end));
     }

@@ -62,14 +62,14 @@ void IMSourceImpl::Source_InterruptPut(bool _interrupt) noexcept {
 
 bool IMSourceImpl::PassesFlushState(const MFrameTime& _time, const PullStats& _stats) {
     if ((_time.flags & kFrameBreakMask) == kFrameBreak) {
-        KX_LOG(kLogTrace, L"IMSourceImpl(%08X,%04X)::Source_PutFrame() %ws Reset FLUSH, EOS\n", LogId(this),
+        KX_LOG(kLogTrace, L"IMSourceImpl(%08X,%04X)::Source_PutFrame() %ws Reset FLUSH, EOS\n", PtrToUlong(this),
                GetCurrentThreadId(), FrameTime2Str(_time).c_str());
         _stats.Count(L"pull.breaks_in");
         m_flushing = false;
     } else if (m_flushing) {
         KX_LOG(kLogTrace,
                L"WARNING !!! IMSourceImpl(%08X,%04X)::Source_PutFrame() %ws FLUSH/EOS state -> frame SKIPPED\n",
-               LogId(this), GetCurrentThreadId(), FrameTime2Str(_time).c_str());
+               PtrToUlong(this), GetCurrentThreadId(), FrameTime2Str(_time).c_str());
         _stats.Count(L"pull.skipped_flush_eos");
         return false;
     }
@@ -101,7 +101,7 @@ CComPtr<MReader> IMSourceImpl::FindLaggingReader(const MFrameTime& _time, const 
         KX_LOG(kLogTrace,
                L"IMSourceImpl(%08X,%04X)::Source_PutFrame(%08X) %ws WAIT PREV (Failed:%d/%d Max Cycles:%d) - "
                L"FILE/Live WAIT(%d)\n",
-               LogId(this), GetCurrentThreadId(), static_cast<unsigned int>(id), FrameTime2Str(_time).c_str(),
+               PtrToUlong(this), GetCurrentThreadId(), static_cast<unsigned int>(id), FrameTime2Str(_time).c_str(),
                state.pendingDrops, state.totalDrops, _settings.maxCycles, _settings.putWait);
         return reader;
     }
@@ -114,14 +114,14 @@ void IMSourceImpl::WaitForRoom(MReader& _reader, const MFrameTime& _time, const 
     const MClock clock;
     const WaitEnd end = _reader.WaitForRoom(limit, m_putInterrupted);
     KX_LOG(kLogTrace, L"IMSourceImpl(%08X,%04X)::Source_PutFrame() %ws WAIT PREV - FILE WAIT:%s/%s (dwRes:%d)\n",
-           LogId(this), GetCurrentThreadId(), FrameTime2Str(_time).c_str(), Time2Str(limit).c_str(),
+           PtrToUlong(this), GetCurrentThreadId(), FrameTime2Str(_time).c_str(), Time2Str(limit).c_str(),
            Time2Str(clock.GetTime()).c_str(), static_cast<int>(end));
     if (end == WaitEnd::TimedOut) _stats.Count(L"pull.sync_timeout");
     if (end == WaitEnd::Aborted) _stats.Count(L"pull.sync_failed");
 }
 
 void IMSourceImpl::WaitForFirstReader(const MFrameTime& _time) {
-    KX_LOG(kLogTrace, L"IMSourceImpl(%08X,%04X)::Source_PutFrame() %ws NO READERS - WAIT START\n", LogId(this),
+    KX_LOG(kLogTrace, L"IMSourceImpl(%08X,%04X)::Source_PutFrame() %ws NO READERS - WAIT START\n", PtrToUlong(this),
            GetCurrentThreadId(), FrameTime2Str(_time).c_str());
     const MClock clock;
     std::unique_lock lock(m_mapLock);
@@ -129,7 +129,7 @@ void IMSourceImpl::WaitForFirstReader(const MFrameTime& _time) {
     const WaitEnd end = m_mapReaders.empty() ? WaitEnd::Aborted : WaitEnd::Ready;
     lock.unlock();
     KX_LOG(kLogTrace, L"IMSourceImpl(%08X,%04X)::Source_PutFrame() %ws NO READERS - WAIT DONE:%s (dwRes:%d)\n",
-           LogId(this), GetCurrentThreadId(), FrameTime2Str(_time).c_str(), Time2Str(clock.GetTime()).c_str(),
+           PtrToUlong(this), GetCurrentThreadId(), FrameTime2Str(_time).c_str(), Time2Str(clock.GetTime()).c_str(),
            static_cast<int>(end));
 }
 

@@ -48,7 +48,7 @@ CorrectedTime MTimeCorrector::CalcTime(const VidProps* _video, const MFrameTime*
 }
 
 void MTimeCorrector::ResetTime() {
-    KX_LOG(kLogTrace, L"MTimeCorrector(%08X)::ResetTime( Last:%s->%s Offset:%s->NULL )\n", LogId(),
+    KX_LOG(kLogTrace, L"MTimeCorrector(%08X)::ResetTime( Last:%s->%s Offset:%s->NULL )\n", PtrToUlong(this),
            Time2Str(Truncated(m_dblLast)).c_str(), Time2Str(0).c_str(),
            m_rtOffset ? Time2Str(*m_rtOffset).c_str() : L"NULL");
     *this = {};
@@ -71,13 +71,14 @@ Rebase MTimeCorrector::UpdateOffset(const MFrameTime& _time) {
         const int64_t start = TicksPlus(_time.start, *m_rtOffset);
         if (std::abs(static_cast<double>(start) - m_dblLast) > kMaxDrift) {
             KX_LOG(kLogTrace,
-                   L"MTimeCorrector(%08X)::CalcTime(In:%s..%s Break:%d Last:%s) TOO BIG DIFF - RESET [TIME]\n", LogId(),
-                   Time2Str(_time.start).c_str(), Time2Str(_time.stop).c_str(), isBreak, Time2Str(last).c_str());
+                   L"MTimeCorrector(%08X)::CalcTime(In:%s..%s Break:%d Last:%s) TOO BIG DIFF - RESET [TIME]\n",
+                   PtrToUlong(this), Time2Str(_time.start).c_str(), Time2Str(_time.stop).c_str(), isBreak,
+                   Time2Str(last).c_str());
         } else if (!isNewTime) {
             KX_LOG(kLogTrace,
                    L"MTimeCorrector(%08X)::CalcTime(NORMAL In:%s..%s Last:%s Break:%d Offset:%s Out:%s) [TIME]\n",
-                   LogId(), Time2Str(_time.start).c_str(), Time2Str(_time.stop).c_str(), Time2Str(last).c_str(),
-                   isBreak, Time2Str(*m_rtOffset).c_str(), Time2Str(start).c_str());
+                   PtrToUlong(this), Time2Str(_time.start).c_str(), Time2Str(_time.stop).c_str(),
+                   Time2Str(last).c_str(), isBreak, Time2Str(*m_rtOffset).c_str(), Time2Str(start).c_str());
             return Rebase::None;
         }
     }
@@ -87,15 +88,11 @@ Rebase MTimeCorrector::UpdateOffset(const MFrameTime& _time) {
     m_rtOffset = offset;
     KX_LOG(kLogTrace,
            L"MTimeCorrector(%08X)::CalcTime(%ws In:%s..%s Last:%s Break:%d Offset:%s Out:%s) UPDATE OFFSET [TIME]\n",
-           LogId(), isBreak ? L"BREAK" : L"", Time2Str(_time.start).c_str(), Time2Str(_time.stop).c_str(),
+           PtrToUlong(this), isBreak ? L"BREAK" : L"", Time2Str(_time.start).c_str(), Time2Str(_time.stop).c_str(),
            Time2Str(last).c_str(), isBreak, Time2Str(offset).c_str(), Time2Str(last).c_str());
     if (isFirst) return Rebase::FirstFrame;
     if (isBreak) return Rebase::Break;
     return isNewTime ? Rebase::NewTime : Rebase::Jump;
-}
-
-unsigned int MTimeCorrector::LogId() const {
-    return static_cast<unsigned int>(reinterpret_cast<uintptr_t>(this));
 }
 
 }  // namespace kx

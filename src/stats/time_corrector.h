@@ -27,7 +27,6 @@ public:
 private:
     double FrameDuration(const VidProps* _video, const MFrameTime* _time) const;
     Rebase UpdateOffset(const MFrameTime& _time);
-    unsigned int LogId() const;
 
     std::optional<int64_t> m_rtOffset;
     double m_dblLast = 0;     // where the next frame is expected

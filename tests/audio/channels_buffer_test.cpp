@@ -53,16 +53,6 @@ TEST(ChannelsBuffer, RefusesTenMebibytesAndMoreThan128Channels) {
     }
 }
 
-TEST(ChannelsBuffer, CopyGivesSilenceForChannelsItLacks) {
-    MChannelsBuffer source = BufferOf<int16_t>({{1, 2, 3}});
-    MChannelsBuffer dest = BufferOf<int16_t>({{9, 9, 9}, {9, 9, 9}});
-    source.RemoveBytes(sizeof(int16_t));
-
-    ASSERT_EQ(source.CopyTo(dest, 2), S_OK);
-
-    EXPECT_EQ(PlanesOf<int16_t>(dest), (Planes<int16_t>{{2, 3}, {0, 0}}));
-}
-
 TEST(ChannelsBuffer, FoldMixesEachChannelIntoItsPlace) {
     // Channel n holds 10^n, so the digits of a sum name its sources.
     const struct {
