@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/format.h"
+#include "com/error.h"
 #include "runtime/named_values.h"
 
 namespace kx {
@@ -41,17 +42,24 @@ std::wstring Doubles2Str(std::span<const double> _values) {
     return Join(_values, ShortDecimal);
 }
 
-void PullStats::Count(std::wstring_view _name, int _increase) const {
-    if (m_node) m_node->IncrementAttribute(_name, _increase);
+PullStats::PullStats(XMLParse::XMLNodeImpl& _props) noexcept {
+    ComBoundary([&] { m_node = _props.GetNode(L"stat"); });
 }
 
-void PullStats::Set(std::wstring_view _name, int _value) const {
-    if (m_node) m_node->SetAttribute(_name, _value);
+void PullStats::Count(std::wstring_view _name, int _increase) const noexcept {
+    if (m_node) ComBoundary([&] { m_node->IncrementAttribute(_name, _increase); });
 }
 
-void PullStats::ListReaders(const ReaderMap& _readers) const {
-    if (!m_node) return;
+void PullStats::Set(std::wstring_view _name, int _value) const noexcept {
+    if (m_node) ComBoundary([&] { m_node->SetAttribute(_name, _value); });
+}
+
+void PullStats::ListReaders(const ReaderMap& _readers) const noexcept {
     Set(L"pull.readers", static_cast<int>(_readers.size()));
+    if (m_node) ComBoundary([&] { WriteLists(_readers); });
+}
+
+void PullStats::WriteLists(const ReaderMap& _readers) const {
     if (_readers.empty()) {
         m_node->RemoveAttributes({kBuffers, kDelay, kDropped});
         return;

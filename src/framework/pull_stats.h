@@ -1,5 +1,6 @@
 // The delivery statistics of one put, on the node "stat" of an object's property tree. A host asks for them by making
-// that node; without it nothing is written. For the thread that puts.
+// that node; without it nothing is written. Nothing here throws: a frame is worth more than its statistics.
+// For the thread that puts.
 #pragma once
 
 #include <span>
@@ -17,16 +18,18 @@ std::wstring Doubles2Str(std::span<const double> _values);
 
 class PullStats {
 public:
-    explicit PullStats(XMLParse::XMLNodeImpl& _props) : m_node(_props.GetNode(L"stat")) {}
+    explicit PullStats(XMLParse::XMLNodeImpl& _props) noexcept;
 
-    void Count(std::wstring_view _name, int _increase = 1) const;
-    void Set(std::wstring_view _name, int _value) const;
+    void Count(std::wstring_view _name, int _increase = 1) const noexcept;
+    void Set(std::wstring_view _name, int _value) const noexcept;
 
     // The number of readers, and the lists that have an item for each.
-    void ListReaders(const ReaderMap& _readers) const;
+    void ListReaders(const ReaderMap& _readers) const noexcept;
 
 private:
-    const XMLParse::XMLNodePtr m_node;
+    void WriteLists(const ReaderMap& _readers) const;
+
+    XMLParse::XMLNodePtr m_node;
 };
 
 }  // namespace kx

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "base/numbers.h"
+#include "com/error.h"
 #include "framework/pull_stats.h"
 #include "framework/source.h"
 #include "log/log.h"
@@ -49,7 +50,8 @@ HRESULT IMSourceImpl::Source_PutFrame(IKXFrame* _frame) {
     const MFrameTime time = KXFrame_TimeGet(_frame);
     const PullStats stats(*Source_Props());
     if (!PassesFlushState(time, stats)) return kWrongState;
-    WaitForReaders(time, stats);
+    // When the settings cannot be read, the frame goes on without a wait.
+    ComBoundary([&] { WaitForReaders(time, stats); });
     return HandOver(*_frame, stats);
 }
 

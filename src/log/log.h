@@ -7,8 +7,18 @@
 
 // KX_LOG(kLogTrace, L"Opened %ws on channel %d", name.c_str(), channel);
 // The format is Microsoft's wide printf: %s and %ws take wide texts, %hs narrow ones. The arguments are evaluated only
-// while the log is open. The levels are kLogTrace, kLogInfo, kLogWarning and kLogError.
-#define KX_LOG(level, ...)                                     \
+// while the log is open; when one of them throws, the line is lost and nothing else. The levels are kLogTrace,
+// kLogInfo, kLogWarning and kLogError.
+#define KX_LOG(level, ...)                         \
+    do {                                           \
+        try {                                      \
+            KX_LOG_EXPRESSION(level, __VA_ARGS__); \
+        } catch (...) {                            \
+        }                                          \
+    } while (false)
+
+// The same as an expression, for arguments that cannot throw.
+#define KX_LOG_EXPRESSION(level, ...)                          \
     static_cast<void>(::kx::MLog_P7_ST::Instance().IsOpen() && \
                       ::kx::MLog_P7_ST::Instance().Write((level), __LINE__, __FILE__, __FUNCTION__, __VA_ARGS__))
 

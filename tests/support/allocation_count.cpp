@@ -8,6 +8,7 @@
 namespace {
 
 thread_local size_t allocations = 0;
+thread_local size_t failing = 0;  // the number of the allocation that fails; 0 for none
 
 }  // namespace
 
@@ -15,9 +16,17 @@ size_t kx::test::AllocationCount() {
     return allocations;
 }
 
+kx::test::FailingAllocation::FailingAllocation(size_t _granted) : m_failing(allocations + _granted + 1) {
+    failing = m_failing;
+}
+
+kx::test::FailingAllocation::~FailingAllocation() {
+    failing = 0;
+}
+
 // The array and nothrow forms end in these.
 void* operator new(size_t _bytes, std::align_val_t _alignment) {
-    ++allocations;
+    if (++allocations == failing) throw std::bad_alloc();
     void* memory = _aligned_malloc(std::max<size_t>(_bytes, 1), static_cast<size_t>(_alignment));
     return memory ? memory : throw std::bad_alloc();
 }
