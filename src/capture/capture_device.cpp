@@ -73,11 +73,8 @@ HRESULT MCaptureAJA2::Capture_OnPropsSet(std::wstring_view _name, std::wstring_v
 void MCaptureAJA2::OnLineIn(std::wstring_view _value) {
     const std::optional<NTV2IOKind> kind = InputKindNamed(_value);
     if (!m_running || !kind || m_running->Reads(*kind)) return;
-    MFrameCallback* callback = m_callback;
-    if (callback) callback->Device_InterruptDelivery(true);
     Capture_Stop();
-    if (callback) callback->Device_InterruptDelivery(false);
-    const HRESULT result = Start(m_wanted, callback, true);
+    const HRESULT result = Start(m_wanted, m_callback, true);
     if (FAILED(result)) KX_LOG(kLogError, L"(%ws) - restart for \"line-in\" FAILED hr=%08X", GetName().c_str(), result);
 }
 
