@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <future>
 #include <thread>
 
@@ -8,6 +7,7 @@
 #include "aja/setup_lock.h"
 #include "base/format.h"
 #include "com/error.h"
+#include "support/barrier.h"
 #include "support/open_log.h"
 #include "support/other_process.h"
 #include "support/wait.h"
@@ -124,22 +124,17 @@ TEST_F(Locks, MultiFormatBoardIsSharedByOneFamilyOfRates) {
 
 TEST_F(Locks, ChannelsThatStartTogetherInOneFormatAllGetTheBoard) {
     constexpr int kChannels = 4;
-    // MinGW's std::barrier loses wake-ups.
-    std::atomic<int> arrivals = 0;
-    const auto meet = [&] {
-        const int all = (arrivals++ / kChannels + 1) * kChannels;
-        while (arrivals < all) std::this_thread::yield();
-    };
+    test::Barrier together(kChannels);
     std::atomic<int> refused = 0;
     {
         std::vector<std::jthread> channels(kChannels);
         for (std::jthread& channel : channels) {
             channel = std::jthread([&] {
                 for (int round = 0; round < 50; ++round) {
-                    meet();
+                    together.ArriveAndWait();
                     const auto lock = Lock(NTV2_FORMAT_1080i_5000);
                     if (!lock) ++refused;
-                    meet();
+                    together.ArriveAndWait();
                 }
             });
         }

@@ -5,10 +5,10 @@
 #include <kestrix/props.h>
 
 #include <array>
-#include <latch>
 #include <thread>
 
 #include "runtime/named_values.h"
+#include "support/barrier.h"
 #include "support/sim_runtime.h"
 
 namespace kx::test {
@@ -23,13 +23,13 @@ protected:
 
 TEST_F(RuntimeFactory, IsMadeOnceHoweverManyThreadsAsk) {
     std::array<IKXFactory*, 8> got{};
-    std::latch start(got.size());
+    test::Barrier start(got.size());
     {
         std::vector<std::jthread> threads;
         threads.reserve(got.size());
         for (IKXFactory*& factory : got) {
             threads.emplace_back([&] {
-                start.arrive_and_wait();
+                start.ArriveAndWait();
                 factory = KXFactory_Get();
             });
         }
