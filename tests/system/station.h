@@ -31,4 +31,21 @@ struct Station {
     Module module;
 };
 
+inline Frame StepToAFrame(ntv2sim::Rig& _rig, NTV2Channel _channel, Capture& _reader) {
+    constexpr int kMostSteps = 10;
+    for (int step = 0; step < kMostSteps && _rig.StepWhenWaiting(_channel); ++step) {
+        if (Frame frame = _reader.Take()) return frame;
+    }
+    throw std::runtime_error("No frame came");
+}
+
+// The number of a generator's frame.
+inline uint32_t PatternOf(const Frame& _frame) {
+    return ntv2sim::Picture::PatternNumber(PixelsOf(_frame)).value_or(UINT32_MAX);
+}
+
+inline bool IsBreak(const Frame& _frame) {
+    return (InfoOf(_frame).time.flags & kFrameBreak) != 0;
+}
+
 }  // namespace kx::test
