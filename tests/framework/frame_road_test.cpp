@@ -108,6 +108,19 @@ TEST_F(FrameRoad, LastReadersCloseClosesTheDeviceAndAGetStartsItAgain) {
     EXPECT_EQ(journal, (Journal{L"A start", L"A close", L"A start"}));
 }
 
+TEST_F(FrameRoad, CloseDoesNotWaitForAReaderThatHoldsUpTheDevicesThread) {
+    const OpenLog log;
+    ASSERT_EQ(object->DeviceClose(), S_OK);
+    ASSERT_EQ(Set(nullptr, L"pull_mode.put_wait=2 pull_mode.wait_till_get=3600000"), S_OK);
+    a->onThread = [this, frame = MakeFrame(eMVF_PAL)] { a->Deliver(frame.Get()); };
+
+    LONGLONG stalled = 0;
+    Frame frame;
+    source->SourceFrameGetEx(&stalled, frame.Put(), 0, Text(L"sync_reader"));
+    EXPECT_TRUE(log.WaitFor("WAIT PREV (Failed"));
+    EXPECT_EQ(object->DeviceClose(), S_OK);
+}
+
 // The devices' threads replace the input format with every frame, and every close waits for them. A wrong lock order
 // shows as a hang.
 TEST_F(FrameRoad, NoMixOfFormatDeviceAndFrameCallsDeadlocks) {
