@@ -46,7 +46,9 @@ std::vector<Bytes> PairPayloads(Bytes _buffer, const std::vector<AncPacket>& _pa
     constexpr size_t kPacketBytes = kPairPacketStart.size() + kPairPayloadBytes + 1;
     for (Bytes rest = From(_buffer, kPairPacketStart); !rest.empty();
          rest = From(rest.subspan(kPacketBytes), kPairPacketStart)) {
-        if (!KX_ASSERT_TEXT(rest.size() >= kPacketBytes, "nIndex + 10 <= (int)_cbData")) break;
+        const bool whole = rest.size() >= kPacketBytes;
+        if (payloads.empty() && !KX_ASSERT_TEXT(whole, "nIndex + 10 <= (int)_cbData")) break;
+        if (!KX_ASSERT_TEXT(whole, "nIndex + 10 <=(int) _cbData")) break;
         payloads.push_back(rest.subspan(kPairPacketStart.size(), kPairPayloadBytes));
     }
     return payloads;

@@ -14,7 +14,7 @@ namespace kx {
 
 class InputFrames {
 public:
-    // `_afterGap` says that frames came before these, so that the first is a break.
+    // `_board` is the channel that circulates. `_afterGap` says that frames came before, so that the first is a break.
     InputFrames(const BoardChannel& _board, const InputPlan& _plan, const AudProps& _audio, XMLParse::XMLNodePtr _props,
                 bool _afterGap);
 
@@ -31,7 +31,7 @@ private:
     std::optional<CRP188> ReadTimecode() const;
     void AttachAncillary(IKXFrame& _frame) const;
 
-    const BoardChannel& m_board;
+    const BoardChannel m_board;
     const XMLParse::XMLNodePtr m_props;
     const NTV2InputSource m_source;
     const NTV2FrameBufferFormat m_pixelFormat;

@@ -105,23 +105,33 @@ VidProps DescribeFrames(NTV2VideoFormat _format, NTV2FrameBufferFormat _pixelFor
     return video;
 }
 
+// The first two frame stores serve the first channel, so the second channel captures from the next two.
+NTV2Channel FirstOfHdmiPair(NTV2Channel _channel) {
+    return _channel == NTV2_CHANNEL2 ? NTV2_CHANNEL3 : ChannelAfter(_channel, -(_channel % 2));
+}
+
+// A link names either its own quarter or, when it has a payload identifier, the whole picture.
+std::optional<NTV2VideoFormat> WholeOfQuadrants(const BoardChannel& _board, NTV2VideoFormat _format) {
+    NTV2Format2Square(_format);
+    const bool usable = NTV2_IS_SQUARE_DIVISION_FORMAT(_format) && NTV2DeviceCanDoVideoFormat(_board.model, _format);
+    return usable ? std::optional(_format) : std::nullopt;
+}
+
 void ChooseLayout(const BoardChannel& _board, const InputRequest& _request, InputPlan& _plan) {
-    NTV2VideoFormat fourfold = _plan.format;
-    int stores = 1;
-    if (_request.quadrants && NTV2_INPUT_SOURCE_IS_SDI(_plan.signal.source) && NTV2Format2Square(fourfold) &&
-        NTV2DeviceCanDoVideoFormat(_board.model, fourfold)) {
+    _plan.stores = {_board.Channel()};
+    const std::optional<NTV2VideoFormat> whole = WholeOfQuadrants(_board, _plan.format);
+    if (_request.quadrants && NTV2_INPUT_SOURCE_IS_SDI(_plan.signal.source) && whole) {
         _plan.layout = Layout::Quadrants;
-        _plan.format = fourfold;
-        stores = kQuadrants;
+        _plan.format = *whole;
+        _plan.stores = ChannelsFrom(_board.Channel(), kQuadrants);
     } else if (NTV2_INPUT_SOURCE_IS_HDMI(_plan.signal.source) && NTV2_IS_4K_VIDEO_FORMAT(_plan.format)) {
         if (NTV2DeviceCanDo12gRouting(_board.model)) {
             _plan.format = VideoFormat2NTV2(NTV2Format2VideoFormat(_plan.format), _board.model);
         } else {
             _plan.layout = Layout::HdmiPair;
-            stores = 2;
+            _plan.stores = ChannelsFrom(FirstOfHdmiPair(_board.Channel()), 2);
         }
     }
-    _plan.stores = ChannelsFrom(_board.Channel(), stores);
 }
 
 // Null when there is none.
@@ -129,8 +139,13 @@ const wchar_t* FindObstacle(const BoardChannel& _board, const InputPlan& _plan) 
     if (!NTV2DeviceCanDoVideoFormat(_board.model, _plan.format) || !VidProps_IsSet(_plan.video)) {
         return L"the board cannot store this format";
     }
-    const bool leadsPair = _board.Channel() % 2 == 0 && _board.HasChannels(2) && NTV2DeviceCanDo425Mux(_board.model);
-    if (_plan.layout == Layout::HdmiPair && !leadsPair) return L"4K on HDMI needs the first channel of a pair";
+    // Such a format would draw the neighbours' frame stores in, which this channel does not hold.
+    const bool spansStores = NTV2_IS_QUAD_QUAD_FORMAT(_plan.format) ||
+                             (NTV2_IS_4K_VIDEO_FORMAT(_plan.format) && !NTV2DeviceCanDo12gRouting(_board.model));
+    if (_plan.layout == Layout::Single && spansStores) return L"this format does not fit one frame store";
+    const bool hasPair =
+        _plan.stores.back() < NTV2DeviceGetNumFrameStores(_board.model) && NTV2DeviceCanDo425Mux(_board.model);
+    if (_plan.layout == Layout::HdmiPair && !hasPair) return L"4K on HDMI needs a pair of frame stores";
     return Converts(_plan) && !HasConverters(_board, _plan.layout) ? L"there is no converter for an RGB signal"
                                                                    : nullptr;
 }
@@ -140,6 +155,9 @@ const wchar_t* FindObstacle(const BoardChannel& _board, const InputPlan& _plan) 
 InputRequest MakeInputRequest(const BoardChannel& _board, const AVProps& _wanted, NTV2InputSource _source) {
     InputRequest request{.format = VideoFormat2NTV2(_wanted.video.videoFormat, _board.model),
                          .rgb = _wanted.video.fourCC == kFourCC_ARGB32};
+    if (NTV2_INPUT_SOURCE_IS_HDMI(_source)) {
+        KX_LOG(kLogTrace, L"ntvFormat=%d", _board.card.GetInputVideoFormat(_source, false));
+    }
     // With 12G routing a 4K format is one image, so only 8K comes in quadrants.
     request.quadrants = NTV2_IS_SQUARE_DIVISION_FORMAT(request.format) && _board.Channel() % kQuadrants == 0 &&
                         NTV2_INPUT_SOURCE_IS_SDI(_source);

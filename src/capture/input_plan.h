@@ -46,6 +46,9 @@ struct InputPlan {
     std::vector<NTV2Channel> stores;
     std::vector<NTV2Channel> lenders;  // other channels, whose converters it uses
     std::vector<Route> routes;
+
+    // The frame store that circulates. Only for 4K on HDMI may it be another than the channel's own.
+    NTV2Channel Lead() const noexcept { return stores.front(); }
 };
 
 // Nothing, and the reason in the log, when the channel cannot capture the signal.

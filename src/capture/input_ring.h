@@ -6,8 +6,8 @@
 
 namespace kx {
 
-// Makes the ring; nothing circulates on the plan's frame stores. Throws when the board refuses, and E_ABORT
-// when the thread is asked to stop while another device is making its ring.
+// Makes the ring on `_board`, which is the plan's lead; nothing circulates on the plan's frame stores. Throws when the
+// board refuses, and E_ABORT when the thread is asked to stop while another device is making its ring.
 void InitInputRing(const BoardChannel& _board, const InputPlan& _plan, NTV2AudioSystem _audioSystem,
                    const CSimpleThreadBase& _thread);
 

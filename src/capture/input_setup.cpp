@@ -57,7 +57,7 @@ NTV2AudioSource AudioSourceOf(NTV2InputSource _source) {
 bool SetupVideo(const BoardChannel& _board, const InputPlan& _plan, bool _multiformat,
                 const CSimpleThreadBase& _thread) {
     CNTV2Card& card = _board.card;
-    const NTV2Channel channel = _board.Channel();
+    const NTV2Channel channel = _plan.Lead();
     for (const NTV2Channel store : _plan.stores) EnableAfresh(_board, store);
     KX_BOARD_MUST(card.EnableInputInterrupt(channel));
     KX_BOARD_MUST(card.SubscribeInputVerticalEvent(channel));
@@ -88,6 +88,9 @@ NTV2AudioSystem SetupAudio(const BoardChannel& _board, const InputPlan& _plan, c
 }
 
 void RouteInputSignal(const BoardChannel& _board, const InputPlan& _plan) {
+    if (!NTV2DeviceCanDoInputSource(_board.model, _plan.signal.source)) {
+        KX_LOG(kLogWarning, L"NTV2DeviceCanDoInputSource = FALSE");
+    }
     _board.Connect(_plan.routes);
     if (!NTV2_INPUT_SOURCE_IS_SDI(_plan.signal.source) || !NTV2DeviceCanDo3GLevelConversion(_board.model)) return;
     const NTV2Channel firstLink = NTV2InputSourceToChannel(_plan.signal.source);

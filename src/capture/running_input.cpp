@@ -118,14 +118,28 @@ HRESULT RunningInput::DetectAndLockInputFormat() {
         KX_LOG(kLogError, L"(%ws, Ch:%d) - INPUT NOT DETECTED", Name(), m_board.Channel());
         return kNoInput;
     }
-    KX_LOG(kLogTrace, L"_ntvChannel=%d, _ntvInput=%d", m_board.Channel(), source);
     const InputSignal signal = ReadInputSignal(m_board, source);
+    KX_LOG(kLogTrace, L"ntvFormat=%d", signal.format);
     KX_LOG(kLogTrace, L"GetInputVideoFormat:%d", signal.format);
-    if (signal.format == NTV2_FORMAT_UNKNOWN) {
+    if (const HRESULT result = SetInput(signal); FAILED(result)) {
+        KX_LOG(kLogError, L"(%ws, Ch:%d) - SetInput() FAILED hr=%08X", Name(), m_board.Channel(), result);
+        return result;
+    }
+    KX_LOG(kLogTrace,
+           L"MCaptureAJA2.DetectAndLockInputFormat - After SetInput() - m_inputSource:%d, GetInputVideoFormat:%d",
+           source, m_plan ? m_plan->format : NTV2_FORMAT_UNKNOWN);
+    return S_OK;
+}
+
+// Leaves a plan only when the board is locked for its format.
+HRESULT RunningInput::SetInput(const InputSignal& _signal) {
+    const NTV2InputSource source = _signal.source;
+    KX_LOG(kLogTrace, L"_ntvChannel=%d, _ntvInput=%d", m_board.Channel(), source);
+    if (_signal.format == NTV2_FORMAT_UNKNOWN) {
         KX_LOG(kLogWarning, L"AJACapture(%ws)::SetInput(%d) - GetInputFormat() FORMAT NOT DETECTED", Name(), source);
         return S_OK;
     }
-    if (const HRESULT adopted = AdoptSignal(signal); FAILED(adopted)) return adopted;
+    if (const HRESULT adopted = AdoptSignal(_signal); FAILED(adopted)) return adopted;
 
     const NTV2VideoFormat format = m_plan->format;
     m_formatLock = AJALocker::LockFormat(m_board.name.boardIdentifier, format, m_multiformat);
@@ -135,13 +149,14 @@ HRESULT RunningInput::DetectAndLockInputFormat() {
     }
     KX_LOG(kLogWarning, L"AJALocker::LockFormat(%ws)::SetInput(%d) - AJALocker::LockFormat(%d) FORMAT LOCKED", Name(),
            source, format);
-    KX_LOG(kLogError, L"(%ws, Ch:%d) - SetInput() FAILED hr=%08X", Name(), m_board.Channel(), kFormatNotUsable);
+    KX_LOG(kLogError, L"(%ws, Ch:%d) - AJALocker::LockFormat(%d) FORMAT LOCKED", Name(), m_board.Channel(), format);
     m_plan.reset();
     return kFormatNotUsable;
 }
 
 // Plans for the signal and takes the further channels that the plan needs.
 HRESULT RunningInput::AdoptSignal(const InputSignal& _signal) {
+    KX_LOG(kLogTrace, L"_ntvInput=%d, m_videoFormat=%d", _signal.source, m_plan ? m_plan->format : NTV2_FORMAT_UNKNOWN);
     m_plan.reset();
     std::optional<InputPlan> plan = MakeInputPlan(m_board, m_request, _signal);
     if (!plan) return kFormatNotUsable;
@@ -172,19 +187,21 @@ void RunningInput::HoldOnly(const std::vector<NTV2Channel>& _stores,
 HRESULT RunningInput::SetupAndStartAutoCirculate() {
     const InputPlan& plan = *m_plan;
     const HRESULT result = ComBoundary([&] {
-        if (plan.stores.size() > m_stores.size()) m_stores = plan.stores;
+        const BoardChannel lead{m_board.card, m_board.model, m_board.name.Sibling(plan.Lead())};
+        for (const NTV2Channel store : plan.stores) {
+            if (!Contains(m_stores, store)) m_stores.push_back(store);
+        }
         // A ring that someone left running would grow into its neighbours with the new format.
         for (const NTV2Channel store : plan.stores) KX_BOARD_MUST(m_board.card.AutoCirculateStop(store, true));
         if (!SetupVideo(m_board, plan, m_multiformat, m_thread)) return S_FALSE;
         const NTV2AudioSystem audioSystem = SetupAudio(m_board, plan, m_request);
         RouteInputSignal(m_board, plan);
-        InitInputRing(m_board, plan, audioSystem, m_thread);
+        InitInputRing(lead, plan, audioSystem, m_thread);
         m_storeState = ReadStoreState();
-        m_frames.emplace(m_board, plan, m_board.AudioFormatOf(audioSystem), m_owner.props, m_hasDelivered);
+        m_frames.emplace(lead, plan, m_board.AudioFormatOf(audioSystem), m_owner.props, m_hasDelivered);
         m_owner.onFormat(m_frames->Format());
-        return KX_ASSERT_TEXT(m_board.card.AutoCirculateStart(m_board.Channel()), "bOK && \"AutoCirculateStart\"")
-                   ? S_OK
-                   : E_FAIL;
+        return KX_ASSERT_TEXT(m_board.card.AutoCirculateStart(plan.Lead()), "bOK && \"AutoCirculateStart\"") ? S_OK
+                                                                                                             : E_FAIL;
     });
     if (FAILED(result)) {
         KX_LOG(kLogError, L"(%ws, Ch:%d, Input:%d, Format:%d) - SetupAndStartAutoCirculate() FAILED ajaSts=%d", Name(),
@@ -198,7 +215,7 @@ HRESULT RunningInput::SetupAndStartAutoCirculate() {
 
 void RunningInput::AutoCirculateTask() {
     AUTOCIRCULATE_STATUS status;
-    const bool known = KX_BOARD_TRY(m_board.card.AutoCirculateGetStatus(m_board.Channel(), status));
+    const bool known = KX_BOARD_TRY(m_board.card.AutoCirculateGetStatus(m_plan->Lead(), status));
     KX_LOG(kLogTrace, L"AutoCirculateGetStatus:%d, State:%d, bufferLevel:%d, m_pfCallback:%d", known, status.GetState(),
            status.GetBufferLevel(), m_owner.callback != nullptr);
     if (known && status.IsStopped()) {
@@ -210,13 +227,7 @@ void RunningInput::AutoCirculateTask() {
     const Input input = UpdateVidProps(signal);
     KX_LOG(kLogTrace, L"UpdateVidProps=%d", static_cast<int>(input));
     if (input == Input::Lost) return DropInput();
-    if (input == Input::Changed) {
-        // The board stays locked for the format that was detected first.
-        m_frames.reset();
-        if (FAILED(AdoptSignal(signal))) return DropInput();
-        KX_ASSERT_TEXT(SUCCEEDED(SetupAndStartAutoCirculate()), "ajaSts == AJA_STATUS_SUCCESS");
-        return;
-    }
+    if (input == Input::Changed) return FollowChange(signal);
 
     const bool ready = status.IsRunning() && status.HasAvailableInputFrame() && m_owner.callback;
     const CComPtr<IKXFrame> frame = ready ? m_frames->Next(m_owner.audioEnabled) : nullptr;
@@ -225,21 +236,37 @@ void RunningInput::AutoCirculateTask() {
     m_owner.callback->OnFrameReady(frame.Get(), S_OK, {});
 }
 
+// The board stays locked for the format that was detected first.
+void RunningInput::FollowChange(const InputSignal& _signal) {
+    KX_LOG(kLogTrace, L"GetInputVideoFormat again - ntvFormat=%d", _signal.format);
+    m_frames.reset();
+    KX_BOARD_TRY(m_board.card.AutoCirculateStop(m_plan->Lead(), true));
+    if (FAILED(AdoptSignal(_signal))) return DropInput();
+    KX_ASSERT_TEXT(SUCCEEDED(SetupAndStartAutoCirculate()), "ajaSts == AJA_STATUS_SUCCESS");
+}
+
 RunningInput::Input RunningInput::UpdateVidProps(InputSignal& _signal) const {
     _signal = ReadInputSignal(m_board, m_plan->signal.source);
+    KX_LOG(kLogTrace, L"m_bSquareFormat=%d", m_plan->layout != InputPlan::Layout::Single);
     const std::optional<StoreState> store = ReadStoreState();
     KX_LOG(kLogTrace, L"vidFormat=%d, m_videoFormat=%d, vidFormatNTV=%d, pixFormat=%d, m_pixelFormat=%d",
            _signal.format, m_plan->format, store.value_or(StoreState()).format,
            store.value_or(StoreState()).pixelFormat, m_plan->pixelFormat);
-    if (_signal.format == NTV2_FORMAT_UNKNOWN) return Input::Lost;
+    const bool lost = _signal.format == NTV2_FORMAT_UNKNOWN;
     const bool storeChanged = store && m_storeState && store != m_storeState;
-    return _signal != m_plan->signal || storeChanged ? Input::Changed : Input::Unchanged;
+    if (!lost && (_signal != m_plan->signal || storeChanged)) {
+        KX_LOG(kLogTrace, L"1");
+        return Input::Changed;
+    }
+    const Input input = lost ? Input::Lost : Input::Unchanged;
+    KX_LOG(kLogTrace, L"return=%d", static_cast<int>(input));
+    return input;
 }
 
 std::optional<RunningInput::StoreState> RunningInput::ReadStoreState() const {
     StoreState state;
-    const bool known = m_board.card.GetVideoFormat(state.format, m_board.Channel()) &&
-                       m_board.card.GetFrameBufferFormat(m_board.Channel(), state.pixelFormat);
+    const bool known = m_board.card.GetVideoFormat(state.format, m_plan->Lead()) &&
+                       m_board.card.GetFrameBufferFormat(m_plan->Lead(), state.pixelFormat);
     return known ? std::optional(state) : std::nullopt;
 }
 
@@ -255,7 +282,7 @@ void RunningInput::DropInput() {
 
 // A wait that the board refuses comes back at once, and must not make the thread spin.
 void RunningInput::WaitForInterrupt() const {
-    if (!m_board.card.WaitForInputVerticalInterrupt(m_board.Channel(), 1)) m_thread.WaitForStop(kAfterFailedWaitMs);
+    if (!m_board.card.WaitForInputVerticalInterrupt(m_plan->Lead(), 1)) m_thread.WaitForStop(kAfterFailedWaitMs);
 }
 
 }  // namespace kx

@@ -50,10 +50,12 @@ private:
     void RunThread();
     void DetectInput();
     HRESULT DetectAndLockInputFormat();
+    HRESULT SetInput(const InputSignal& _signal);
     HRESULT AdoptSignal(const InputSignal& _signal);
     void HoldOnly(const std::vector<NTV2Channel>& _stores, const std::vector<NTV2Channel>& _lenders) noexcept;
     HRESULT SetupAndStartAutoCirculate();
     void AutoCirculateTask();
+    void FollowChange(const InputSignal& _signal);
     Input UpdateVidProps(InputSignal& _signal) const;
     std::optional<StoreState> ReadStoreState() const;
     void DropInput();

@@ -32,6 +32,9 @@ public:
     HRESULT Want(const AudProps& _audio) const { return m_object->FormatAudioSet(eMFT_Input, &_audio); }
     HRESULT Start() const { return m_object->DeviceOpen(nullptr, nullptr); }
 
+    // For a channel that captures from another's frame store: the calls below then watch that one.
+    void WatchStore(NTV2Channel _store) { m_channel = _store; }
+
     // A frame that the reader has already, if any. The first call makes the reader, which starts the capture.
     Frame Queued();
     // Steps the rig until a frame arrives. Throws when none does.

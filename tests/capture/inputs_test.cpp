@@ -1,6 +1,7 @@
 // Each kind of input and routing, judged by the picture and the sound that reach a reader.
 #include <algorithm>
 
+#include "capture/input_plan.h"
 #include "fixture.h"
 
 namespace kx::test {
@@ -123,14 +124,43 @@ TEST_F(Input, Hdmi4KWaitsForTheSecondFrameStoreAndGivesItBack) {
     EXPECT_EQ(LockedChannels(), "1");
 }
 
-TEST_F(Input, Hdmi4KOnTheSecondOfAPairIsRefusedAndTouchesNothing) {
+TEST_F(Input, Hdmi4KOnTheSecondInputBorrowsTheSecondPairAndLeavesTheFirstChannelAlone) {
     AddBoard(DEVICE_ID_KONAHDMI);
+    rig.Generate(Hdmi(1), {kHd});
+    rig.Generate(Hdmi(2), {kHd});
+    Host first = Open();
+    first.Next();
+    const ntv2sim::FrameStoreState before = rig.State().channels[0];
+    Host host = Open(NTV2_CHANNEL2);
+    host.Next();
+
     rig.Generate(Hdmi(2), {k4K});
-    const Host host = Open(NTV2_CHANNEL2);
-    ASSERT_EQ(host.Start(), S_OK);
-    ASSERT_TRUE(log.WaitFor("DetectAndLockInputFormat() FAILED hr=80040248"));
-    EXPECT_EQ(rig.State().channels, ntv2sim::BoardState().channels);
-    EXPECT_TRUE(rig.State().routes.empty());
+    host.WatchStore(NTV2_CHANNEL3);
+    const Frame frame = host.FirstOfSetup(1);
+    EXPECT_TRUE(HasPictureOf(frame, {k4K}));
+    EXPECT_FALSE(AudioOf<int32_t>(frame).empty());
+    EXPECT_EQ(std::ranges::count(AudioOf<int32_t>(frame), 0), 0);
+    EXPECT_EQ(LockedChannels(), "1234");
+    EXPECT_EQ(rig.Status(NTV2_CHANNEL2).state, NTV2_AUTOCIRCULATE_DISABLED);
+
+    rig.Generate(Hdmi(2), {kHd});
+    host.WatchStore(NTV2_CHANNEL2);
+    EXPECT_TRUE(HasPictureOf(host.FirstOfSetup(2), {kHd}));
+    EXPECT_EQ(LockedChannels(), "12");
+    EXPECT_EQ(rig.State().channels[0], before);
+    EXPECT_EQ(rig.Status(NTV2_CHANNEL1).starts, 1U);
+}
+
+TEST_F(Input, LinkThatNamesTheWholePictureNeedsAllFourChannels) {
+    CNTV2Card card;
+    for (const auto& [model, format] : {std::pair(DEVICE_ID_IO4KPLUS, k4K), std::pair(DEVICE_ID_KONA5_8KMK, k8K)}) {
+        const BoardChannel channel{card, model, NameOf(NTV2_CHANNEL1)};
+        const InputSignal signal{NTV2_INPUTSOURCE_SDI1, format};
+        EXPECT_FALSE(MakeInputPlan(channel, {}, signal));
+        const InputPlan plan = MakeInputPlan(channel, {.quadrants = true}, signal).value_or(InputPlan());
+        EXPECT_EQ(plan.format, format);
+        EXPECT_EQ(plan.stores, ChannelsFrom(NTV2_CHANNEL1, 4));
+    }
 }
 
 TEST_F(Input, QuadrantsTakeTheirFixedFramesUnlessAnotherRingLiesThere) {
