@@ -13,11 +13,16 @@ function(kx_compile_idl idl output)
     else()
         set(command x86_64-w64-mingw32-widl --win64 -I${KX_IDL_SOURCE_DIR} -I/usr/include/wine/wine/windows
             -L/usr/lib/x86_64-linux-gnu/wine/x86_64-windows $<IF:$<STREQUAL:${kind},.h>,-h,-t> -o ${output})
+        # Imports in quotes, as MIDL writes them, are found beside the header without a further include path.
+        if(kind STREQUAL ".h")
+            set(afterwards COMMAND sed -E -i [[s/^#include <([a-z0-9_]+\.h)>/#include "\1"/]] ${output})
+        endif()
     endif()
     # The header quotes the IDL's path, which therefore is a relative one.
     add_custom_command(
         OUTPUT ${output}
         COMMAND ${command} ${idl}
+        ${afterwards}
         DEPENDS ${KX_IDL_INPUTS}
         WORKING_DIRECTORY ${KX_IDL_SOURCE_DIR}
         VERBATIM)
