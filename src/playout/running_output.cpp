@@ -26,6 +26,12 @@ void TryPart(const wchar_t* _part, Work _work) {
     if (FAILED(result)) KX_LOG(kLogError, L"The %ws of a frame FAILED hr=%08X", _part, result);
 }
 
+// The second field has as many lines above its picture as the first.
+ULWord Field2StartLine(NTV2Standard _standard) {
+    const NTV2SmpteLineNumber lines(_standard);
+    return lines.smpteSecondActiveLine - lines.smpteFirstActiveLine + 1;
+}
+
 }  // namespace
 
 RunningOutput::RunningOutput(const BoardChannel& _board, OutputPlan _plan, OutputOwner _owner,
@@ -135,8 +141,9 @@ void RunningOutput::InsertAncillary(const PlayableFrame& _frame) {
             [&] { m_owner.captions.EmbeddCC(*_frame.frame, _frame.info, GetFramesPerSecond(m_frameRate), packets); });
     TryPart(L"cue", [&] { EmbeddCue(*_frame.frame, packets); });
     if (packets.CountAncillaryData() == 0) return;
-    // As for a progressive picture: every packet goes with field 1, where receivers look for it.
-    const AJAStatus status = packets.GetTransmitData(m_transfer.acANCBuffer, m_transfer.acANCField2Buffer, true);
+    const NTV2Standard standard = GetNTV2StandardFromVideoFormat(m_claim.Plan().format.video);
+    const AJAStatus status = packets.GetTransmitData(m_transfer.acANCBuffer, m_transfer.acANCField2Buffer,
+                                                     NTV2_IS_PROGRESSIVE_STANDARD(standard), Field2StartLine(standard));
     if (AJA_FAILURE(status)) KX_LOG(kLogError, L"MRendererAJA2.GetSDITransmitData failed status=%d\n", status);
 }
 

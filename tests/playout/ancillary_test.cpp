@@ -25,8 +25,8 @@ constexpr const wchar_t* kCueText =
     L"<avail_num>0</avail_num><avails_expected>0</avails_expected><auto_return_flag>1</auto_return_flag>"
     L"</splice_request_data></data></op></ops></multiple_operation_message></SCTE104>";
 
-std::vector<Packet> PacketsOn(Studio& _studio, int _output) {
-    const Bytes bytes = _studio.On(Sdi(_output)).ancillary[0];
+std::vector<Packet> PacketsOn(Studio& _studio, int _output, int _field = 1) {
+    const Bytes bytes = _studio.On(Sdi(_output)).ancillary[_field - 1];
     std::vector<Packet> packets;
     for (auto at = bytes.begin(); at < bytes.end(); at += 7 + at[5]) {
         packets.push_back({(at[1] & 0xF) << 7 | at[2], at[3] << 8 | at[4], {at + 6, at + 6 + at[5]}});
@@ -84,6 +84,24 @@ TEST(PlayoutAncillary, CaptionsTakeTheFormsThatAreAskedFor) {
         if (!pairs) continue;
         EXPECT_TRUE(packets[cdps] == (Packet{12, kPair, {0x8C, 0xC1, 0xC2}}));
         EXPECT_TRUE(packets[cdps + 1] == (Packet{13, kPair, {0x0C, 0x43, 0xC4}}));
+    }
+}
+
+TEST(PlayoutAncillary, PacketGoesWithTheFieldThatHasItsLine) {
+    const struct {
+        eMVideoFormat format;
+        int line;
+        int field;
+    } cases[] = {{eMVF_NTSC, 21, 1}, {eMVF_NTSC, 275, 2}, {eMVF_HD1080_5994i, 571, 2}, {eMVF_HD720_5994p, 748, 1}};
+    Studio studio;
+    const Player player(studio.rig, 0, {{L"cc_output", L"4"}});
+    for (const auto& [format, line, field] : cases) {
+        SCOPED_TRACE(line);
+        player.Set(L"cc_line_sdi", std::to_wstring(line).c_str());
+        player.Show(Captioned(studio, format));
+        const std::vector<Packet> packets = PacketsOn(studio, 1, field);
+        ASSERT_EQ(packets.size(), 1U);
+        EXPECT_EQ(packets[0].line, line);
     }
 }
 
