@@ -104,6 +104,28 @@ TEST(PlayoutObject, PlanarAndForeignFramesArePlayed) {
     EXPECT_TRUE(studio.Shows(Sdi(1), foreign));
 }
 
+TEST(PlayoutObject, ForeignFrameThatCannotBeWrappedComesThroughItsSharedObject) {
+    Studio studio;
+    const Player player(studio.rig);
+    const Frame foreign = studio.Picture();
+    studio.runtime.MakeForeign(foreign.Get());
+    studio.runtime.FailAlways(RuntimeCall::FrameWrap);
+
+    studio.runtime.Hide<IKXSharedObject>();
+    EXPECT_EQ(player.Put(foreign), E_NOINTERFACE);
+    studio.runtime.Hide<IKXSharedObject>(false);
+    studio.runtime.Hide<IKXSharedObjectFactory>();
+    EXPECT_EQ(player.Put(foreign), E_UNEXPECTED);
+    studio.runtime.Hide<IKXSharedObjectFactory>(false);
+    studio.runtime.FailOnce(RuntimeCall::FrameFromShared, E_ACCESSDENIED);
+    EXPECT_EQ(player.Put(foreign), E_ACCESSDENIED);
+    EXPECT_FALSE(player.IsBusy(0));
+
+    player.Show(foreign);
+    EXPECT_EQ(studio.runtime.CallCount(RuntimeCall::FrameFromShared), 2);
+    EXPECT_TRUE(studio.Shows(Sdi(1), foreign));
+}
+
 TEST(PlayoutObject, RingIsFilledToTheMinimumAndThenAFrameIsDropped) {
     for (const auto& [setting, level] : {std::pair{L"3", 3U}, {L"0", 1U}, {L"100", 6U}}) {
         Studio studio;
