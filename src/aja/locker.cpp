@@ -11,8 +11,8 @@ namespace {
 // The number of the event that exists while a board is locked for any key.
 constexpr int kAnyKey = 7777;
 
-// A board's two events are made one after the other. This keeps channels of this process that start together from
-// seeing the first without the second.
+// A board's two events are made, and closed, one after the other. This keeps a channel of this process that starts
+// while another starts or stops from seeing the first without the second.
 CSRWLock formatLockOrder;
 
 struct NamedEvent {
@@ -77,6 +77,13 @@ std::wstring ChannelName::NumberedName() const {
 ChannelName ChannelName::Sibling(NTV2Channel _channel) const {
     if (_channel == channel) return *this;
     return {NameWithChannel(boardIdentifier, _channel), boardIdentifier, boardIndex, _channel};
+}
+
+// The second is closed first. A key that outlived the board's event could let a second format onto the board.
+AJALocker::~AJALocker() {
+    const CSRWLockGuard guard(formatLockOrder, LockMode::Exclusive);
+    m_second.Close();
+    m_first.Close();
 }
 
 std::wstring AJALocker::GetLockName(std::wstring_view _owner, int _number, LockKind _kind) {

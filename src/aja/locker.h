@@ -49,7 +49,8 @@ public:
         : m_first(std::move(_first)), m_second(std::move(_second)) {}
 
 private:
-    // The second is closed first. A key that outlived the board's event could let a second format onto the board.
+    ~AJALocker() override;
+
     CSmartHandle m_first;
     CSmartHandle m_second;
 };

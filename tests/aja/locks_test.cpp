@@ -122,7 +122,7 @@ TEST_F(Locks, MultiFormatBoardIsSharedByOneFamilyOfRates) {
     EXPECT_EQ(Test(NTV2_FORMAT_1080p_6000_A, true), FormatLock::OtherKey);
 }
 
-TEST_F(Locks, ChannelsThatStartTogetherInOneFormatAllGetTheBoard) {
+TEST_F(Locks, ChannelsThatStartAndStopTogetherInOneFormatAllGetTheBoard) {
     constexpr int kChannels = 4;
     test::Barrier together(kChannels);
     std::atomic<int> refused = 0;
@@ -132,9 +132,7 @@ TEST_F(Locks, ChannelsThatStartTogetherInOneFormatAllGetTheBoard) {
             channel = std::jthread([&] {
                 for (int round = 0; round < 50; ++round) {
                     together.ArriveAndWait();
-                    const auto lock = Lock(NTV2_FORMAT_1080i_5000);
-                    if (!lock) ++refused;
-                    together.ArriveAndWait();
+                    if (!Lock(NTV2_FORMAT_1080i_5000)) ++refused;
                 }
             });
         }
