@@ -120,6 +120,9 @@ void RunningOutput::OnNextFrame(const PlayableFrame& _frame) {
 
     m_transfer.SetAudioBuffer(reinterpret_cast<ULWord*>(_frame.audio.data()), static_cast<ULWord>(_frame.audio.size()));
     m_timecode.Insert(_frame.info.time.timecode, m_transfer);
+    // Also without packets of our own: on an IP board a failed transfer leaves its timecode there, to be sent for ever.
+    m_transfer.acANCBuffer.Fill(ULWord{0});
+    m_transfer.acANCField2Buffer.Fill(ULWord{0});
     if (m_outputsVanc) InsertAncillary(_frame);
 
     // On a ring that has just been stopped the driver answers true, and names no frame.
@@ -133,9 +136,6 @@ void RunningOutput::OnNextFrame(const PlayableFrame& _frame) {
 }
 
 void RunningOutput::InsertAncillary(const PlayableFrame& _frame) {
-    m_transfer.acANCBuffer.Fill(ULWord{0});
-    m_transfer.acANCField2Buffer.Fill(ULWord{0});
-
     AJAAncillaryList packets;
     TryPart(L"captions",
             [&] { m_owner.captions.EmbeddCC(*_frame.frame, _frame.info, GetFramesPerSecond(m_frameRate), packets); });
