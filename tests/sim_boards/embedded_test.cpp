@@ -75,6 +75,24 @@ TEST(Embedded, AudioFollowsItsSystemAndEmbedder) {
     }
 }
 
+TEST(Embedded, LoopedBackAudioLeavesWithAsManyChannelsAsItsConnectorHas) {
+    Workbench bench(DEVICE_ID_IO4KPLUS);
+    CaptureFrom(bench, NTV2_CHANNEL1, {kHd});
+    bench.card.SetSDITransmitEnable(NTV2_CHANNEL2, true);
+    bench.card.SetNumberAudioChannels(16);
+    bench.card.SetHDMIOutAudioChannels(NTV2_HDMIAudio8Channels);
+    bench.Connect({{NTV2_XptSDIOut2Input, NTV2_XptSDIIn1}, {NTV2_XptHDMIOutInput, NTV2_XptSDIIn1}});
+    const auto soundOn = [&](Connector _output) { return bench.rig.Look(_output).value_or(Frame()).audio.samples; };
+    EXPECT_EQ(soundOn(Sdi(2)), std::vector<int32_t>(size_t{1920} * 16));
+
+    bench.card.SetAudioLoopBack(NTV2_AUDIO_LOOPBACK_ON);
+    for (const auto& [output, channels] : {std::pair{Sdi(2), 16}, std::pair{Hdmi(1), 8}}) {
+        const std::vector<int32_t> sound = soundOn(output);
+        ASSERT_EQ(std::ssize(sound), 1920 * channels);
+        for (int i = 0; i < std::ssize(sound); ++i) ASSERT_EQ(sound[i], Generator::Sample(i / channels, i % channels));
+    }
+}
+
 TEST(Embedded, TimecodeTravelsInItsConnectorsSlots) {
     Workbench bench;
     bench.Loop(kSd);

@@ -91,6 +91,23 @@ TEST(LargePictures, OneLinkCarries4KOnlyToA12GInput) {
     EXPECT_EQ(CNTV2Card(1).GetInputVideoFormat(NTV2_INPUTSOURCE_SDI1), NTV2_FORMAT_UNKNOWN);
 }
 
+TEST(LargePictures, Without12GRoutingOneLinkEntersOnSdi1AndLeavesOnSdi3AsFour) {
+    Workbench bench(DEVICE_ID_IO4KPLUS);
+    const Generator generator{kUhd};
+    bench.rig.Generate(Sdi(2), generator);
+    EXPECT_EQ(bench.card.GetInputVideoFormat(NTV2_INPUTSOURCE_SDI2), NTV2_FORMAT_UNKNOWN);
+
+    bench.rig.Generate(Sdi(1), generator);
+    bench.card.SetSDITransmitEnable(NTV2_CHANNEL3, true);
+    bench.Connect({{NTV2_XptSDIOut1Input, NTV2_XptSDIIn1},
+                   {NTV2_XptSDIOut2Input, NTV2_XptSDIIn2},
+                   {NTV2_XptSDIOut3Input, NTV2_XptSDIIn3},
+                   {NTV2_XptSDIOut4Input, NTV2_XptSDIIn4}});
+    EXPECT_EQ(bench.rig.Look(Sdi(3)).value_or(Frame()).format, kQuarter);
+    bench.card.SetSDIOut12GEnable(NTV2_CHANNEL3, true);
+    EXPECT_SAME_BYTES(bench.PictureOn(Sdi(3)), generator.FrameAt(0).picture.Bytes());
+}
+
 TEST(LargePictures, EightKLeavesAndArrivesAsFour4KLinks) {
     Workbench bench(DEVICE_ID_KONA5_8KMK);
     bench.SetUpStores(NTV2_CHANNEL1, 4, k8K);

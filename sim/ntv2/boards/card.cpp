@@ -81,29 +81,9 @@ UWord CNTV2Card::GetIndexNumber() const {
     return IsOpen() ? static_cast<UWord>(m_handle->board) : 0;
 }
 
-NTV2DeviceID CNTV2Card::GetDeviceID() {
-    const Call call(*this, __func__);
-    return call ? call.Model() : DEVICE_ID_NOTFOUND;
-}
-
-ULWord CNTV2Card::GetNumSupported(NTV2NumericParamID _parameter) {
-    const Call call(*this, __func__);
-    if (!call) return 0;
-    switch (_parameter) {
-    case kDeviceGetNumHDMIVideoOutputs: return NTV2DeviceGetNumHDMIVideoOutputs(call.Model());
-    case kDeviceGetNumVideoOutputs: return NTV2DeviceGetNumVideoOutputs(call.Model());
-    }
-    return 0;
-}
-
 bool CNTV2Card::IsDeviceReady(bool /*_checkValid*/) {
     const Call call(*this, __func__);
     return call && call.State().ready;
-}
-
-bool CNTV2Card::IsMBSystemReady() {
-    const Call call(*this, __func__);
-    return call && call.State().ready && NTV2DeviceCanDo2110(call.Model());
 }
 
 bool CNTV2Card::AcquireStreamForApplication(ULWord _application, int32_t _processId) {
@@ -165,12 +145,6 @@ bool CNTV2Card::WriteRegister(ULWord _number, ULWord _value, ULWord _mask, ULWor
 bool CNTV2Card::GetSDIRelayManualControl(NTV2RelayState& _state, UWord _pair) {
     const Call call(*this, __func__);
     return HasRelays(call, _pair) && Assign(_state, call.State().relays[_pair].manual);
-}
-
-bool CNTV2Card::GetSDIRelayPosition(NTV2RelayState& _state, UWord _pair) {
-    const Call call(*this, __func__);
-    return HasRelays(call, _pair) &&
-           Assign(_state, Relay(call.GetBoard().IsBypassed(_pair, call.GetWorld().studio.now)));
 }
 
 bool CNTV2Card::GetSDIWatchdogEnable(bool& _enabled, UWord _pair) {

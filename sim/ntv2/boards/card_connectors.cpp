@@ -32,10 +32,6 @@ bool SetLinkSpeed(Call& _call, NTV2Channel _output, bool SdiState::*_mode, bool 
     return Assign(sdi.*_mode, _enable);
 }
 
-bool HasHdmi2(const Call& _call) {
-    return _call && NTV2DeviceGetHDMIVersion(_call.Model()) > 1;
-}
-
 bool NeedsAudio(Call& _call, NTV2AudioSystem _system) {
     return _call.Needs(Widget::AudioSystem, _system);
 }
@@ -136,11 +132,6 @@ bool CNTV2Card::SetHDMIOutVideoFPS(NTV2FrameRate _rate) {
     return call.Needs(Widget::HdmiOut, 0) && Assign(call.State().hdmi.rate, _rate);
 }
 
-bool CNTV2Card::SetHDMIOutTsiIO(bool _enable) {
-    const Call call(*this, __func__);
-    return HasHdmi2(call) && call.Has(Widget::HdmiOut, 0) && Assign(call.State().hdmi.interleave, _enable);
-}
-
 bool CNTV2Card::SetLHIHDMIOutColorSpace(NTV2LHIHDMIColorSpace _colorSpace) {
     Call call(*this, __func__);
     return call.Needs(Widget::HdmiOut, 0) && Assign(call.State().hdmi.colorSpace, _colorSpace);
@@ -148,7 +139,7 @@ bool CNTV2Card::SetLHIHDMIOutColorSpace(NTV2LHIHDMIColorSpace _colorSpace) {
 
 bool CNTV2Card::SetHDMIV2Mode(NTV2HDMIV2Mode _mode) {
     const Call call(*this, __func__);
-    return HasHdmi2(call) && Assign(call.State().hdmi.mode, _mode);
+    return call && NTV2DeviceGetHDMIVersion(call.Model()) > 1 && Assign(call.State().hdmi.mode, _mode);
 }
 
 bool CNTV2Card::GetNumberAudioChannels(ULWord& _count, NTV2AudioSystem _system) {

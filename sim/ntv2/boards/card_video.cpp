@@ -89,11 +89,6 @@ bool CNTV2Card::GetStandard(NTV2Standard& _standard, NTV2Channel _channel) {
            Assign(_standard, GetNTV2StandardFromVideoFormat(call.GetBoard().Format(_channel)));
 }
 
-bool CNTV2Card::GetFrameRate(NTV2FrameRate& _rate, NTV2Channel _channel) {
-    const Call call(*this, __func__);
-    return HasStore(call, _channel) && Assign(_rate, GetNTV2FrameRateFromVideoFormat(call.GetBoard().Format(_channel)));
-}
-
 bool CNTV2Card::GetFrameBufferFormat(NTV2Channel _channel, NTV2FrameBufferFormat& _format) {
     const Call call(*this, __func__);
     return HasStore(call, _channel) && Assign(_format, call.State().channels[_channel].pixelFormat);

@@ -111,8 +111,7 @@ Signal SignalFlow::ToHdmiOut(const Board& _board) {
     const Signal first = At(_board, kHdmiOutputInputs[0]);
     if (!first) return std::nullopt;
     if (first->isSquare && _board.state.routes.contains(kHdmiOutputInputs[1])) {
-        return Joined(_board, kHdmiOutputInputs,
-                      _board.state.hdmi.interleave ? Division::Interleave : Division::Squares);
+        return Joined(_board, kHdmiOutputInputs, Division::Squares);
     }
     return AsPlain(first, first->picture.IsRgb());
 }

@@ -30,10 +30,7 @@ public:
     bool Close();
     bool IsOpen() const;
     UWord GetIndexNumber() const;
-    NTV2DeviceID GetDeviceID();
-    ULWord GetNumSupported(NTV2NumericParamID _parameter);
     bool IsDeviceReady(bool _checkValid = false);
-    bool IsMBSystemReady();
     bool AcquireStreamForApplication(ULWord _application, int32_t _processId);
     bool ReleaseStreamForApplication(ULWord _application, int32_t _processId);
     bool GetEveryFrameServices(NTV2EveryFrameTaskMode& _mode);
@@ -47,7 +44,6 @@ public:
 
     // Bypass relays: pair 0 is SDI 1 and 2, pair 1 is SDI 3 and 4. The time-out counts in 8 ns.
     bool GetSDIRelayManualControl(NTV2RelayState& _state, UWord _pair);
-    bool GetSDIRelayPosition(NTV2RelayState& _state, UWord _pair);
     bool GetSDIWatchdogEnable(bool& _enabled, UWord _pair);
     bool SetSDIWatchdogEnable(bool _enable, UWord _pair);
     bool GetSDIWatchdogStatus(NTV2RelayState& _state);
@@ -65,7 +61,6 @@ public:
                         NTV2Channel _channel = NTV2_CHANNEL1);
     bool SetVideoFormat(const NTV2ChannelSet& _channels, NTV2VideoFormat _format, bool _isRetail = false);
     bool GetStandard(NTV2Standard& _standard, NTV2Channel _channel = NTV2_CHANNEL1);
-    bool GetFrameRate(NTV2FrameRate& _rate, NTV2Channel _channel = NTV2_CHANNEL1);
     bool GetFrameBufferFormat(NTV2Channel _channel, NTV2FrameBufferFormat& _format);
     bool SetFrameBufferFormat(NTV2Channel _channel, NTV2FrameBufferFormat _format, bool _isRetail = false,
                               NTV2HDRXferChars _transfer = NTV2_VPID_TC_SDR_TV,
@@ -113,7 +108,6 @@ public:
     bool GetHDMIInputColor(NTV2LHIHDMIColorSpace& _colorSpace, NTV2Channel _input = NTV2_CHANNEL1);
     bool SetHDMIOutVideoStandard(NTV2Standard _standard);
     bool SetHDMIOutVideoFPS(NTV2FrameRate _rate);
-    bool SetHDMIOutTsiIO(bool _enable);
     bool SetLHIHDMIOutColorSpace(NTV2LHIHDMIColorSpace _colorSpace);
     bool SetHDMIV2Mode(NTV2HDMIV2Mode _mode);
 

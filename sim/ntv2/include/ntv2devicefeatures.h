@@ -3,11 +3,6 @@
 
 #include "ntv2publicinterface.h"
 
-enum NTV2NumericParamID {
-    kDeviceGetNumHDMIVideoOutputs = 2030,
-    kDeviceGetNumVideoOutputs = 2039,
-};
-
 AJAExport ULWord NTV2DeviceGetActiveMemorySize(NTV2DeviceID _device);
 AJAExport ULWord NTV2DeviceGetNumVideoChannels(NTV2DeviceID _device);
 AJAExport ULWord NTV2DeviceGetHDMIVersion(NTV2DeviceID _device);

@@ -230,10 +230,6 @@ enum NTV2TCIndex {
 };
 using NTV2TimecodeIndex = NTV2TCIndex;
 
-constexpr bool NTV2_IS_VALID_TIMECODE_INDEX(NTV2TCIndex _index) {
-    return _index < NTV2_MAX_NUM_TIMECODE_INDEXES;
-}
-
 enum NTV2MixerKeyerInputControl {
     NTV2MIXERINPUTCONTROL_FULLRASTER,
     NTV2MIXERINPUTCONTROL_SHAPED,

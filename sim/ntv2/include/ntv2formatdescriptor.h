@@ -14,9 +14,7 @@ public:
 
     // Every size of an invalid descriptor is 0.
     bool IsValid() const { return m_rowBytes != 0; }
-    NTV2Standard GetVideoStandard() const { return m_standard; }
     NTV2VideoFormat GetVideoFormat() const { return m_format; }
-    NTV2FrameBufferFormat GetPixelFormat() const { return m_pixelFormat; }
 
     ULWord GetRasterWidth() const { return m_width; }
     ULWord GetVisibleRasterHeight() const { return m_height; }
@@ -32,7 +30,6 @@ public:
 private:
     void Describe(NTV2Standard _standard, NTV2FrameBufferFormat _pixelFormat, NTV2VANCMode _vancMode);
 
-    NTV2Standard m_standard = NTV2_STANDARD_INVALID;
     NTV2VideoFormat m_format = NTV2_FORMAT_UNKNOWN;
     NTV2FrameBufferFormat m_pixelFormat = NTV2_FBF_INVALID;
     ULWord m_width = 0;

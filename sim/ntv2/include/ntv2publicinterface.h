@@ -123,7 +123,6 @@ struct AUTOCIRCULATE_STATUS {
     bool IsStopping() const { return acState == NTV2_AUTOCIRCULATE_STOPPING; }
     bool IsStopped() const { return acState == NTV2_AUTOCIRCULATE_DISABLED; }
     UWord GetStartFrame() const { return static_cast<UWord>(acStartFrame); }
-    UWord GetEndFrame() const { return static_cast<UWord>(acEndFrame); }
     ULWord GetFrameCount() const { return IsStopped() ? 0 : static_cast<ULWord>(acEndFrame - acStartFrame + 1); }
     ULWord GetProcessedFrameCount() const { return acFramesProcessed; }
     ULWord GetDroppedFrameCount() const { return acFramesDropped; }
@@ -162,7 +161,6 @@ struct AUTOCIRCULATE_TRANSFER_STATUS {
     AUTOCIRCULATE_TRANSFER_STATUS& operator=(const AUTOCIRCULATE_TRANSFER_STATUS&) = delete;
     ~AUTOCIRCULATE_TRANSFER_STATUS() = default;
 
-    const FRAME_STAMP& GetFrameStamp() const { return acFrameStamp; }
     ULWord GetBufferLevel() const { return acBufferLevel; }
     ULWord GetProcessedFrameCount() const { return acFramesProcessed; }
     ULWord GetDroppedFrameCount() const { return acFramesDropped; }

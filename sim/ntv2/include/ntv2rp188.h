@@ -36,7 +36,6 @@ public:
     bool GetRP188Hrs(ULWord& _hours) const;
     bool GetRP188Reg(NTV2_RP188& _registers) const;
     // "hh:mm:ss:ff", with a semicolon before the frames of a drop-frame timecode.
-    bool GetRP188Str(std::string& _text) const;
     const char* GetRP188CString() const { return m_text.c_str(); }
     // Not const in the SDK either.
     bool DropFrame();

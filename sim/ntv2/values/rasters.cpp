@@ -73,7 +73,6 @@ void NTV2FormatDescriptor::Describe(NTV2Standard _standard, NTV2FrameBufferForma
     if (_vancMode >= NTV2_VANCMODE_INVALID) return;
 
     const Raster raster = RasterOf(_standard);
-    m_standard = _standard;
     m_pixelFormat = _pixelFormat;
     m_width = raster.width;
     m_height = _standard == NTV2_STANDARD_525 && NTV2_IS_FBF_PLANAR(_pixelFormat) ? kPlanar525Height : raster.height;

@@ -121,11 +121,6 @@ bool CRP188::GetRP188Reg(NTV2_RP188& _registers) const {
     return m_registers.IsValid();
 }
 
-bool CRP188::GetRP188Str(std::string& _text) const {
-    _text = m_text;
-    return m_registers.IsValid();
-}
-
 bool CRP188::DropFrame() {
     return m_registers.IsValid() && (m_registers.fLo & kDropFrameBit) != 0;
 }

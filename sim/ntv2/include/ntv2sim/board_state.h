@@ -52,7 +52,6 @@ struct HdmiOutputState {
     NTV2FrameRate rate = NTV2_FRAMERATE_2997;
     NTV2LHIHDMIColorSpace colorSpace = NTV2_LHIHDMIColorSpaceYCbCr;
     NTV2HDMIV2Mode mode = NTV2_HDMI_V2_HDSD_BIDIRECTIONAL;
-    bool interleave = false;
     NTV2HDMIAudioChannels audioChannels = NTV2_HDMIAudio2Channels;
     NTV2AudioSystem audioSystem = NTV2_AUDIOSYSTEM_1;
 

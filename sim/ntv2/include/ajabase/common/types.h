@@ -11,10 +11,6 @@ enum AJAStatus {
     AJA_STATUS_MEMORY = -16,
 };
 
-constexpr bool AJA_SUCCESS(AJAStatus _status) {
-    return _status >= AJA_STATUS_SUCCESS;
-}
-
 constexpr bool AJA_FAILURE(AJAStatus _status) {
     return _status < AJA_STATUS_SUCCESS;
 }
