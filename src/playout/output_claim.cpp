@@ -25,7 +25,7 @@ OutputClaim::OutputClaim(const BoardChannel& _board, OutputPlan _plan, XMLParse:
                          const IpConfig& _ipConfig)
     : m_board(_board), m_plan(std::move(_plan)), m_locks(_board.name) {
     TakeChannels();
-    TakeFormat(_props.GetAttribute<bool>(kMultiFormatProperty, true) && NTV2DeviceCanDoMultiFormat(_board.model));
+    TakeFormat(_props.GetAttribute<bool>(kMultiFormatProperty, true));
     Init(_props);
     int unused = 0;
     _ipConfig.SetupBoard2110(m_board.card, m_board.Channel(), m_plan.format.video, unused);
@@ -94,19 +94,20 @@ bool OutputClaim::UsesTheMixer(NTV2Channel _neighbour) const {
 }
 
 // The lock comes before the mode is set, and is taken anew when the board ends up in the other mode.
-void OutputClaim::TakeFormat(bool _multiformat) {
+void OutputClaim::TakeFormat(bool _wantsMultiformat) {
     const auto lock = [&](bool _byRate) {
         m_formatLock.Release();
         m_formatLock = AJALocker::LockFormat(m_board.name.boardIdentifier, m_plan.format.video, _byRate);
         if (m_formatLock) return;
         KX_LOG(kLogError, L"AJALocker::LockFormat(%ws) Format:%d FORMAT LOCKED", m_board.name.boardIdentifier.c_str(),
                m_plan.format.video);
-        Throw(kFormatNotUsable);
+        Throw(_wantsMultiformat ? kInitLockRefused : kInitOtherFormat);
     };
-    lock(_multiformat);
+    const bool expected = _wantsMultiformat && NTV2DeviceCanDoMultiFormat(m_board.model);
+    lock(expected);
     m_taskMode.emplace(m_board.card);
-    m_multiformat = ApplyMultiFormatMode(m_board.card, m_board.model, _multiformat);
-    if (m_multiformat != _multiformat) lock(m_multiformat);
+    m_multiformat = ApplyMultiFormatMode(m_board.card, m_board.model, expected);
+    if (m_multiformat != expected) lock(m_multiformat);
 }
 
 void OutputClaim::Init(XMLParse::XMLNodeImpl& _props) {

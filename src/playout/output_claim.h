@@ -10,6 +10,11 @@
 
 namespace kx {
 
+// Why a set-up failed, as the log numbers it. They are thrown like result codes, and no host gets them.
+constexpr HRESULT kInitLockRefused = -1;
+constexpr HRESULT kInitOtherFormat = -10;  // with "multiformat" off
+constexpr HRESULT kInitNoFrameStore = -13;
+
 class OutputClaim {
 public:
     // Throws kChannelBusy, before the board is touched, when the plan needs a channel that is someone else's.
@@ -29,7 +34,7 @@ private:
     void TakeChannels();
     bool IsOthersOutput(NTV2Channel _connector) const;
     bool UsesTheMixer(NTV2Channel _neighbour) const;
-    void TakeFormat(bool _multiformat);
+    void TakeFormat(bool _wantsMultiformat);
     void Init(XMLParse::XMLNodeImpl& _props);
 
     const BoardChannel& m_board;

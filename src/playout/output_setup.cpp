@@ -30,6 +30,23 @@ UWord Number(int _index) {
     return static_cast<UWord>(_index);
 }
 
+// Tells which routes and transmitters a 4K start has chosen, and the board's features that decided it.
+void Log4KRouting(const BoardChannel& _board, const OutputPlan& _plan) {
+    constexpr int kHighRate = 8;
+    constexpr int kRgb = 2;
+    const bool routes12G = NTV2DeviceCanDo12gRouting(_board.model);
+    KX_LOG(kLogTrace, L"RouteOutputSignal_4K");
+    KX_LOG(kLogTrace, L"switchValue:%d",
+           (NTV2_IS_4K_HFR_VIDEO_FORMAT(_plan.format.video) ? kHighRate : 0) + (_plan.IsRgb() ? kRgb : 0));
+    KX_LOG(kLogTrace, L"m_outputChannel: %d", _board.Channel());
+    if (!_plan.IsRgb()) KX_LOG(kLogTrace, routes12G ? L"NTV2DeviceCanDo12gRouting" : L"NOT NTV2DeviceCanDo12gRouting");
+
+    KX_LOG(kLogTrace, L"startChannel=%d, numChannels=%d", _plan.links.front(), static_cast<int>(_plan.links.size()));
+    const bool turns = NTV2DeviceHasBiDirectionalSDI(_board.model);
+    KX_LOG(kLogTrace, turns ? L"NTV2DeviceHasBiDirectionalSDI()" : L"NOT NTV2DeviceHasBiDirectionalSDI()");
+    if (turns && routes12G) KX_LOG(kLogTrace, L"NTV2DeviceCanDo12gRouting()");
+}
+
 }  // namespace
 
 bool OutputsVanc(const OutputPlan& _plan, XMLParse::XMLNodeImpl& _props) {
@@ -92,7 +109,10 @@ void OutputSetup::SetUpFrameStores() const {
         KX_BOARD_MUST(m_card.SetFrameBufferFormat(store, m_plan.format.pixels, false));
         if (shiftsVanc) KX_BOARD_TRY(m_card.SetVANCShiftMode(store, NTV2_VANCDATA_8BITSHIFT_ENABLE));
     }
-    if (m_plan.layout == Layout::Link12G) KX_BOARD_MUST(m_card.SetTsiFrameEnable(true, channel));
+    if (m_plan.layout == Layout::Link12G) {
+        KX_LOG(kLogTrace, L"NTV2DeviceCanDo12gRouting");
+        KX_BOARD_MUST(m_card.SetTsiFrameEnable(true, channel));
+    }
     if (m_plan.stores.size() == 1) return;
 
     KX_LOG(kLogTrace, L"NTV2_IS_SQUARE_DIVISION_FORMAT");
@@ -101,6 +121,7 @@ void OutputSetup::SetUpFrameStores() const {
         KX_BOARD_MUST(m_card.SetQuadQuadFrameEnable(true, channel));
         KX_BOARD_MUST(m_card.SetQuadQuadSquaresEnable(true, channel));
     }
+    if (m_plan.Is4K()) KX_LOG(kLogTrace, L"Set4kSquaresEnable");
     KX_BOARD_MUST(m_card.Set4kSquaresEnable(true, channel));
 }
 
@@ -175,7 +196,8 @@ void OutputSetup::SetUpRoutes() const {
         KX_BOARD_TRY(m_card.ClearRouting());
     }
     const NTV2Standard standard = GetNTV2StandardFromVideoFormat(m_plan.format.video);
-    KX_LOG(kLogTrace, L"outputStandard: %d", standard);
+    if (m_plan.layout == Layout::Single) KX_LOG(kLogTrace, L"outputStandard: %d", standard);
+    if (m_plan.Is4K()) Log4KRouting(m_board, m_plan);
     for (const NTV2Channel link : m_plan.AllLinks()) {
         if (NTV2DeviceHasBiDirectionalSDI(m_board.model)) KX_BOARD_MUST(m_card.SetSDITransmitEnable(link, true));
         if (m_plan.layout == Layout::Single) KX_BOARD_MUST(m_card.SetSDIOutputStandard(Number(link), standard));
@@ -198,8 +220,6 @@ void OutputSetup::SetUpMixer(NTV2Channel _background) const {
 }
 
 void OutputSetup::SetUp4KOutputs() const {
-    KX_LOG(kLogTrace, L"RouteOutputSignal_4K");
-    KX_LOG(kLogTrace, L"startChannel=%d, numChannels=%d", m_plan.links.front(), static_cast<int>(m_plan.links.size()));
     // Such a board would bundle the four links into one on SDI 3.
     if (NTV2DeviceCanDo12GSDI(m_board.model) && !NTV2DeviceCanDo12gRouting(m_board.model)) {
         KX_LOG(kLogTrace, L"NTV2DeviceCanDo12GSDI(m_DeviceID) && !NTV2DeviceCanDo12gRouting(m_DeviceID)");

@@ -82,6 +82,7 @@ HRESULT MRendererAJA2::Render_Start(const AVProps& _format) {
     if (!format) return kFormatNotUsable;
 
     const HRESULT result = ComBoundary([&] {
+        if (!m_board.HasChannels(1)) Throw(kInitNoFrameStore);
         std::optional<OutputPlan> plan =
             MakeOutputPlan(m_board, *format, m_keying, GetLineOutDestination(*m_props, m_board));
         if (!plan) Throw(kFormatNotUsable);

@@ -1,4 +1,5 @@
 #include "playout/player.h"
+#include "support/open_log.h"
 
 namespace kx::test {
 namespace {
@@ -43,6 +44,20 @@ TEST(PlayoutSharing, NeighboursStartsAndStopsLeaveAChannelAlone) {
         EXPECT_TRUE(studio.Shows(Sdi(2), frame));
         EXPECT_EQ(studio.On(Sdi(2)).timecodes.vitc.fHi, timecode.fHi);
         EXPECT_EQ(studio.rig.Status(NTV2_CHANNEL2).state, NTV2_AUTOCIRCULATE_RUNNING);
+    }
+}
+
+TEST(PlayoutSharing, LogTellsWhyTheFormatOfASecondChannelIsRefused) {
+    for (const auto& [multiformat, line] : {std::pair{L"true", "FAILED res=-1"}, {L"false", "FAILED res=-10"}}) {
+        Studio studio;
+        const OpenLog log;
+        const Player running(studio.rig, 1, {{L"multiformat", multiformat}});
+        running.Play(studio.Picture());
+        EXPECT_EQ(Player(studio.rig, 0, {{L"multiformat", multiformat}}).Put(studio.Picture(eMVF_NTSC)),
+                  kFormatNotUsable);
+        const std::vector<LogLine> failures = log.Lines("Init()");
+        ASSERT_EQ(failures.size(), 1U) << log.Text();
+        EXPECT_TRUE(failures[0].message.ends_with(line)) << failures[0].message;
     }
 }
 
