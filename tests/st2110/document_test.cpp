@@ -87,9 +87,9 @@ TEST(Document, ReloadLeavesChannelsRunningAndCountsFromTheirNextStart) {
     };
     Loop loop = station.StartLoop(playout, capture);
     for (const auto& [value, state] : reloads) {
-        for (const Device& device : std::array<Device, 2>{playout, capture}) {
-            device.Set(kIpConfig, value);
-            EXPECT_EQ(device.Get(kIpConfigState), state);
+        for (const Device* device : std::array<const Device*, 2>{&playout, &capture}) {
+            device->Set(kIpConfig, value);
+            EXPECT_EQ(device->Get(kIpConfigState), state);
         }
         loop.Run(3);
     }
@@ -115,9 +115,9 @@ TEST(Document, SetOnOneObjectIsWhatLaterObjectsStartFrom) {
 TEST(Document, StartBesideAReloadUsesOneDocumentWhole) {
     IpStation station(ExampleOnPort(6000));
     Capture capture = station.MakeCapture();
-    const std::jthread reloader([device = Device(capture)](const std::stop_token& _stop) {
+    const std::jthread reloader([&](const std::stop_token& _stop) {
         const std::wstring documents[] = {AsText(ExampleOnPort(6000)), AsText(ExampleOnPort(7000))};
-        for (size_t round = 0; !_stop.stop_requested(); ++round) device.Set(kIpConfig, documents[round % 2]);
+        for (size_t round = 0; !_stop.stop_requested(); ++round) capture.Set(kIpConfig, documents[round % 2]);
     });
     for (int start = 0; start < 40; ++start) {
         ASSERT_EQ(capture.Start(), S_OK);
@@ -137,9 +137,9 @@ TEST(Document, MutationsNeitherFailAnObjectNorDisturbARunningChannel) {
         const std::wstring text = mutations.Next();
         SCOPED_TRACE(text);
         const wchar_t* state = json::accept(text) ? L"valid" : L"not_valid";
-        for (const Device& device : std::array<Device, 2>{playout, capture}) {
-            device.Set(kIpConfig, text);
-            EXPECT_EQ(device.Get(kIpConfigState), state);
+        for (const Device* device : std::array<const Device*, 2>{&playout, &capture}) {
+            device->Set(kIpConfig, text);
+            EXPECT_EQ(device->Get(kIpConfigState), state);
         }
         // A document can leave a class without channels.
         for (const CLSID& clsid : {__uuidof(KXCaptureAJA2), __uuidof(KXRendererAJA2)}) {
