@@ -255,7 +255,7 @@ RunningInput::Input RunningInput::UpdateVidProps(InputSignal& _signal) const {
     const bool lost = _signal.format == NTV2_FORMAT_UNKNOWN;
     const bool storeChanged = store && m_storeState && store != m_storeState;
     if (!lost && (_signal != m_plan->signal || storeChanged)) {
-        KX_LOG(kLogTrace, L"1");
+        KX_LOG(kLogTrace, L"1");  // Input::Changed
         return Input::Changed;
     }
     const Input input = lost ? Input::Lost : Input::Unchanged;
