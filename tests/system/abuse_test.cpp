@@ -188,8 +188,9 @@ TEST_P(Abuse, LeavesTheBoardFitForTheNextHost) {
     station.rig.SetClock(Clock::Stepped);
     station.runtime.Control().Reset();
     const Capture capture(station.module, NTV2_CHANNEL2);
+    // The rig steps by its fastest ring, and a stopped playout may have left one running in NTSC.
     Loop loop(station.rig, station.runtime, Playout(station.module, NTV2_CHANNEL1), NTV2_CHANNEL1, capture,
-              NTV2_CHANNEL2, capture.Format(eMVF_HD1080_50i));
+              NTV2_CHANNEL2, capture.Format(eMVF_HD1080_5994i));
     loop.Run();
     EXPECT_EQ(loop.Findings(), "");
 }
