@@ -45,7 +45,6 @@ RunningOutput::RunningOutput(const BoardChannel& _board, OutputPlan _plan, Outpu
       m_timecode(_board.model, m_claim.Plan(), m_frameRate) {
     if (!m_transfer.acANCBuffer.Allocate(kAncBufferBytes) || !m_transfer.acANCField2Buffer.Allocate(kAncBufferBytes))
         Throw(E_OUTOFMEMORY);
-    m_subscribed = m_board.card.SubscribeOutputVerticalEvent(m_board.Channel());
     m_owner.statistics.Stat_Reset();
     ThrowIfFailed(m_thread.Start([this] { RunThread(); }));
 }
@@ -69,6 +68,8 @@ void RunningOutput::RunThread() {
     KX_ASSERT_TEXT(apartment.IsJoined(), "hr == ((HRESULT)0L)");
     // Another channel's stop may have given the board back to AJA's services during the set-up.
     KX_BOARD_TRY(m_board.card.SetEveryFrameServices(NTV2_OEM_TASKS));
+    // Not in the constructor, whose failure would leave nobody to unsubscribe.
+    m_subscribed = m_board.card.SubscribeOutputVerticalEvent(m_board.Channel());
     while (m_thread.IsWanted()) {
         const HRESULT result = ComBoundary([this] { FeedBoard(); });
         if (SUCCEEDED(result)) continue;
