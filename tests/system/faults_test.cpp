@@ -21,11 +21,14 @@ struct Bench : Station {
         SetProps(frame, {.video = InfoOf(frame).props.video, .audio = kAudio});
         PutAudio(frame, kAudio, std::vector<int16_t>(size_t{2} * 1920, 1000));
         SetBlob(frame, L"C608", {0xC1, 0xC2, 0x80, 0x80});
-        std::ranges::fill(PixelsOf(frame), kPictureByte);
+        ChangePicture();
     }
 
+    // It calls the runtime, so not while a fault is armed.
+    void ChangePicture() { std::ranges::fill(PixelsOf(frame), ++pictureByte); }
+
     static constexpr AudProps kAudio{.channels = 2, .sampleRate = 48000, .bitsPerSample = 16};
-    static constexpr uint8_t kPictureByte = 0x55;
+    uint8_t pictureByte = 0x55;
     Frame frame = runtime.MakeFrame(eMVF_PAL);
 };
 
@@ -49,7 +52,7 @@ bool PlayFrames(Bench& _bench, const CComPtr<IUnknown>& _object, bool _checked) 
     }
     const auto isOnAir = [&] {
         const std::optional<ntv2sim::Frame> shown = _bench.rig.Look(Sdi(1));
-        return shown && shown->picture.Bytes().front() == Bench::kPictureByte;
+        return shown && shown->picture.Bytes().front() == _bench.pictureByte;
     };
     return !_checked || Eventually([&] { return put() && isOnAir(); });
 }
@@ -83,6 +86,8 @@ protected:
         CComPtr<IUnknown> object = Attempt(bench);
         bench.rig.ClearFaults();
         bench.runtime.Control().Reset();
+        // A stopped output keeps its picture, which must not pass for the next attempt's.
+        bench.ChangePicture();
 
         EXPECT_FALSE(Playout(bench.module, NTV2_CHANNEL2).IsBusy(kChannel)) << "a lock is left behind";
         if (!object) object = bench.module.Create(GetRole().id);
