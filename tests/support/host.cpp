@@ -2,15 +2,11 @@
 
 #include <stdexcept>
 
+#include "base/clock.h"
 #include "com/bstr.h"
 #include "support/wait.h"
 
 namespace kx::test {
-namespace {
-
-constexpr LONGLONG kTicksPerMs = 10'000;
-
-}  // namespace
 
 void AddOwnBoards(ntv2sim::Rig& _rig, NTV2DeviceID _model, int _count) {
     for (int board = 0; board < _count; ++board) _rig.AddBoard(_model, OwnBoardName(board));
