@@ -23,11 +23,13 @@ constexpr size_t kDescriptorBytes = 1;
 // What a single operation message and an "op" have in common. The size is messageSize or data_length.
 struct Request {
     Request(XMLNodeImpl& _element, const Field& _size)
-        : idText(_element.GetNodeText(kOpId.name)),
+        : element(_element),
+          size(_size),
+          idText(_element.GetNodeText(kOpId.name)),
+          hasId(!idText.empty()),
           id(Str2Int64(idText)),
           data(_element.GetNode(L"data")),
-          rawData(data ? data->GetText() : std::wstring()),
-          sizeText(_element.GetNodeText(_size.name)) {}
+          rawData(data ? data->GetText() : std::wstring()) {}
 
     uint16_t IdOnWire() const { return static_cast<uint16_t>(id); }
 
@@ -37,18 +39,22 @@ struct Request {
         return isSecret ? LengthForLog(rawData) : rawData;
     }
 
+    int64_t StatedSize() const { return Str2Int64(element.GetNodeText(size.name)); }
+
     // A captured operation whose data was too short for its fields has neither raw data nor an element, and its size
     // says that it had no data.
     bool IsStatedEmpty(int64_t _sizeWithoutData) const {
-        return data && data->GetElementCount() == 0 && rawData.empty() && !sizeText.empty() &&
-               Str2Int64(sizeText) == _sizeWithoutData;
+        return data && rawData.empty() && !data->GetElementByIndex(0) && !element.GetNodeText(size.name).empty() &&
+               StatedSize() == _sizeWithoutData;
     }
 
+    XMLNodeImpl& element;
+    const Field& size;
     std::wstring idText;
+    bool hasId;
     int64_t id;
     XMLNodePtr data;
     std::wstring rawData;
-    std::wstring sizeText;
 };
 
 HRESULT ReportMissingData(const Request& _request) {
@@ -61,7 +67,7 @@ HRESULT WriteSingleOperationData(const Request& _request, Payload& _payload) {
     const auto headerBytes = static_cast<int64_t>(_payload.ByteCount() - kDescriptorBytes);
     const Operation* operation = FindSingleOperation(_request.id);
     if (operation == nullptr) {
-        const bool hasData = _request.data->GetElementCount() > 0 || Str2Int64(_request.sizeText) > headerBytes;
+        const bool hasData = _request.data->GetElementCount() > 0 || _request.StatedSize() > headerBytes;
         return hasData ? E_FAIL : S_OK;
     }
     if (operation->fields.empty() || _request.IsStatedEmpty(headerBytes)) return S_OK;
@@ -95,13 +101,12 @@ HRESULT WriteOperation(const Request& _request, Payload& _payload) {
     const size_t dataStart = _payload.ByteCount();
 
     // Without its opID, raw data would go out as operation 0.
-    const bool hasId = !_request.idText.empty();
     HRESULT result = E_NOTIMPL;
-    if (hasId && !_request.rawData.empty()) {
+    if (_request.hasId && !_request.rawData.empty()) {
         _payload.PutHexText(_request.rawData);
         KX_LOG(kLogTrace, L"nOpID:%lld Data:%ws", _request.id, _request.RawDataForLog().c_str());
         result = S_OK;
-    } else if (hasId && _request.IsStatedEmpty(0)) {
+    } else if (_request.hasId && _request.IsStatedEmpty(0)) {
         result = S_OK;
     } else if (const Operation* operation = FindMultipleOperation(_request.id)) {
         if (!_request.data) return ReportMissingData(_request);
