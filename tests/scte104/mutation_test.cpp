@@ -248,7 +248,7 @@ TEST(Mutation, EveryTextThatCaptureGivesIsBuiltAndReadBackTheSame) {
     std::mt19937 random(104104);
     std::vector<std::string> samples = SamplePayloads();
     for (const unsigned id : {0x0000U, 0x0200U, 0xC001U}) samples.push_back(MultiplePayload({Op(id, "CAFE")}));
-    for (int round = 0; round < kCampaignRounds / 2; ++round) {
+    for (int round = 0; round < kCampaignRounds; ++round) {
         const Captured parsed = Parse(samples[random() % samples.size()]);
         ASSERT_EQ(parsed.result, S_OK);
         std::vector<XMLParse::XMLNodePtr> leaves = LeavesOf(parsed.message);
