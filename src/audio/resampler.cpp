@@ -65,7 +65,7 @@ HRESULT MResamplerSet::Flush(SampleKind _kind, MChannelsBuffer& _dest) {
 
     m_input.SetChannelsCount(std::min(m_input.ChannelsCount(), _dest.ChannelsCount()));
     HRESULT hr = Extend(m_input, kHistory * sizeof(float), 0);
-    if (const size_t outputs = OutputsReady(); outputs > 1) hr = Emit(outputs - 1, _kind, _dest);
+    if (const size_t outputs = OutputsReady(); outputs > 0) hr = Emit(outputs, _kind, _dest);
     Reset();
     return hr;
 }

@@ -19,7 +19,7 @@ public:
     HRESULT Resample(SampleKind _kind, int _inputRate, MChannelsBuffer& _source, int _outputRate,
                      MChannelsBuffer& _dest);
 
-    // Ends the stream: appends the output that was held back, less its last sample, and resets.
+    // Ends the stream: appends the output that was held back, and resets.
     HRESULT Flush(SampleKind _kind, MChannelsBuffer& _dest);
 
     // Forgets the stream.

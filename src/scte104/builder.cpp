@@ -20,10 +20,14 @@ constexpr int kDefaultLine = 12;
 // messageSize counts all but the payload descriptor.
 constexpr size_t kDescriptorBytes = 1;
 
-// What a single operation message and an "op" have in common.
+// What a single operation message and an "op" have in common. The size is messageSize or data_length.
 struct Request {
-    explicit Request(XMLNodeImpl& _element)
-        : id(Str2Int64(_element.GetNodeText(kOpId.name))),
+    Request(XMLNodeImpl& _element, const Field& _size)
+        : element(_element),
+          size(_size),
+          idText(_element.GetNodeText(kOpId.name)),
+          hasId(!idText.empty()),
+          id(Str2Int64(idText)),
           data(_element.GetNode(L"data")),
           rawData(data ? data->GetText() : std::wstring()) {}
 
@@ -35,6 +39,19 @@ struct Request {
         return isSecret ? LengthForLog(rawData) : rawData;
     }
 
+    int64_t StatedSize() const { return Str2Int64(element.GetNodeText(size.name)); }
+
+    // A captured operation whose data was too short for its fields has neither raw data nor an element, and its size
+    // says that it had no data.
+    bool IsStatedEmpty(int64_t _sizeWithoutData) const {
+        return data && rawData.empty() && !data->GetElementByIndex(0) && !element.GetNodeText(size.name).empty() &&
+               StatedSize() == _sizeWithoutData;
+    }
+
+    XMLNodeImpl& element;
+    const Field& size;
+    std::wstring idText;
+    bool hasId;
     int64_t id;
     XMLNodePtr data;
     std::wstring rawData;
@@ -45,22 +62,20 @@ HRESULT ReportMissingData(const Request& _request) {
     return E_FAIL;
 }
 
-// An operation that is not known goes out as a bare header, unless the text shows that it had more: a captured one has
-// kept its messageSize but not its data.
-HRESULT WriteSingleOperationData(const Request& _request, XMLNodeImpl& _message, Payload& _payload) {
+// An operation that is not known goes out as a bare header, unless the text shows that it had more.
+HRESULT WriteSingleOperationData(const Request& _request, Payload& _payload) {
+    const auto headerBytes = static_cast<int64_t>(_payload.ByteCount() - kDescriptorBytes);
     const Operation* operation = FindSingleOperation(_request.id);
     if (operation == nullptr) {
-        const auto headerBytes = static_cast<int64_t>(_payload.ByteCount() - kDescriptorBytes);
-        const bool hasData =
-            _request.data->GetElementCount() > 0 || Str2Int64(_message.GetNodeText(kMessageSize.name)) > headerBytes;
+        const bool hasData = _request.data->GetElementCount() > 0 || _request.StatedSize() > headerBytes;
         return hasData ? E_FAIL : S_OK;
     }
-    if (operation->fields.empty()) return S_OK;
+    if (operation->fields.empty() || _request.IsStatedEmpty(headerBytes)) return S_OK;
     return SUCCEEDED(WriteOperationData(*operation, *_request.data, _payload)) ? S_OK : E_FAIL;
 }
 
 HRESULT XML2SingleOpMessage(const XMLNodePtr& _message, Payload& _payload) {
-    const Request request(*_message);
+    const Request request(*_message, kMessageSize);
     if (!request.data) return ReportMissingData(request);
     _payload.Put(request.IdOnWire(), kOpId.bits);
     const Payload::Slot size = _payload.Reserve(kMessageSize.bits);
@@ -68,7 +83,7 @@ HRESULT XML2SingleOpMessage(const XMLNodePtr& _message, Payload& _payload) {
 
     HRESULT result = S_OK;
     if (request.rawData.empty()) {
-        result = WriteSingleOperationData(request, *_message, _payload);
+        result = WriteSingleOperationData(request, _payload);
         KX_LOG(kLogTrace, L"nOpID:%lld hr=%08X", request.id, result);
     } else {
         _payload.PutHexText(request.rawData);
@@ -85,10 +100,13 @@ HRESULT WriteOperation(const Request& _request, Payload& _payload) {
     const Payload::Slot length = _payload.Reserve(kDataLength.bits);
     const size_t dataStart = _payload.ByteCount();
 
+    // Without its opID, raw data would go out as operation 0.
     HRESULT result = E_NOTIMPL;
-    if (_request.IdOnWire() != 0 && !_request.rawData.empty()) {
+    if (_request.hasId && !_request.rawData.empty()) {
         _payload.PutHexText(_request.rawData);
         KX_LOG(kLogTrace, L"nOpID:%lld Data:%ws", _request.id, _request.RawDataForLog().c_str());
+        result = S_OK;
+    } else if (_request.hasId && _request.IsStatedEmpty(0)) {
         result = S_OK;
     } else if (const Operation* operation = FindMultipleOperation(_request.id)) {
         if (!_request.data) return ReportMissingData(_request);
@@ -119,7 +137,7 @@ HRESULT WriteOperations(XMLNodeImpl& _message, Payload& _payload) {
     const Payload::Slot count = _payload.Reserve(kNumOps.bits);
     uint64_t written = 0;
     for (int i = 0; i < limit && !_payload.IsTooLong(); ++i) {
-        const HRESULT result = WriteOperation(Request(*ops->GetChildByName(i, L"op")), _payload);
+        const HRESULT result = WriteOperation(Request(*ops->GetChildByName(i, L"op"), kDataLength), _payload);
         if (FAILED(result)) return result;
         written += result == S_OK ? 1 : 0;
     }
@@ -167,12 +185,13 @@ HRESULT WriteMessage(XMLNodeImpl& _wrapper, Payload& _payload) {
     return result;
 }
 
-// The parser shows the bytes from 0x80 as U+FF80 and up, which the XML reader trims as blanks. Only their low byte
-// counts here, so that is all the reader gets to see.
+// The parser shows some bytes as the characters from U+FF00 whose low byte they are, which the XML reader trims as
+// blanks. Only a character's low byte counts here, so the reader gets them as characters of private use.
 XMLNodePtr LoadDocument(std::wstring_view _text) {
     std::wstring text(_text);
     for (wchar_t& character : text) {
-        character = character >= 0xFF80 ? static_cast<wchar_t>(character & 0xFF) : character;
+        constexpr wchar_t kPrivateUse = 0xE000;
+        if (character >= kShownByLowByte) character = static_cast<wchar_t>(kPrivateUse | (character & 0xFF));
     }
     XMLNodePtr document = XMLParse::CreateNode(L"fake");
     document->LoadXML(text, XMLParse::LoadMode::ContentsOnly);

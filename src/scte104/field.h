@@ -28,6 +28,9 @@ enum class Kind : uint8_t {
     Repeat,       // no element: its children as often as they fit into the operation
 };
 
+// In the text of a Name or a Character, a character from here on stands for the byte that is its low byte.
+constexpr wchar_t kShownByLowByte = 0xFF00;
+
 struct Field {
     Kind kind = Kind::Number;
     const wchar_t* name = nullptr;   // as the parser writes it

@@ -29,13 +29,16 @@ uint64_t FieldReader::ReadNumber(const Field& _field, XMLNodeImpl& _parent) {
 
 bool FieldReader::ReadField(const Field& _field, XMLNodeImpl& _parent) {
     const bool hasLength = _field.kind == Kind::Bytes || _field.kind == Kind::Upid;
-    if (!Holds(hasLength ? m_length * 8 : LeastBits({&_field, 1}))) return false;
+    if (!Holds(hasLength ? m_length * 8 : LeastBits({&_field, 1}))) {
+        m_isFaithful = false;
+        return false;
+    }
     switch (_field.kind) {
     case Kind::Number:
     case Kind::Result:
     case Kind::ControlWord: ReadNumber(_field, _parent); break;
     case Kind::Character:
-    case Kind::Name: _parent.AddNode(_field.name, ReadCharacters(_field.bits / 8)); break;
+    case Kind::Name: _parent.AddNode(_field.name, ReadCharacters(_field)); break;
     case Kind::Length: m_length = ReadNumber(_field, _parent); break;
     case Kind::Bytes:
     case Kind::Upid:
@@ -64,6 +67,8 @@ void FieldReader::ReadDescriptors(const Field& _field, XMLNodeImpl& _parent) {
     const bool areDescriptors = AreDescriptors(count);
     for (size_t i = 0; i < count; ++i) {
         const size_t bytes = areDescriptors ? PeekDescriptorBytes(m_stream) : dataBytes / count;
+        // An empty image is not sent, so it would not be counted either.
+        m_isFaithful = m_isFaithful && bytes > 0;
         _parent.AddNode(_field.Children().front().name, ReadHexBytes(bytes));
     }
 }
@@ -81,14 +86,21 @@ bool FieldReader::AreDescriptors(size_t _count) {
     return addUp;
 }
 
-// The text ends at the first zero byte. Bytes from 0x80 become U+FF80 and up.
-std::wstring FieldReader::ReadCharacters(size_t _count) {
-    std::wstring text(_count, L'\0');
+// XML carries neither control characters nor a text of blanks alone, and the reader trims some characters at the ends
+// of a text. So such bytes are shown as characters from U+FF00, the low byte of which is the byte, as are the bytes
+// from 0x80. The zeros that fill a name up are left out.
+std::wstring FieldReader::ReadCharacters(const Field& _field) {
+    std::wstring text(_field.bits / 8, L'\0');
     for (wchar_t& character : text) {
-        const uint64_t byte = m_stream.GetBits(8);
-        character = static_cast<wchar_t>(byte < 0x80 ? byte : 0xFF00 | byte);
+        const auto byte = static_cast<wchar_t>(m_stream.GetBits(8));
+        character = byte < L' ' || byte >= 0x80 ? static_cast<wchar_t>(kShownByLowByte | byte) : byte;
     }
-    text.resize(std::min(text.find(L'\0'), _count));
+    if (_field.kind == Kind::Name) {
+        while (!text.empty() && text.back() == kShownByLowByte) text.pop_back();
+    }
+    if (std::ranges::all_of(text, [](wchar_t _character) { return _character == L' '; })) {
+        for (wchar_t& character : text) character = kShownByLowByte | L' ';
+    }
     return text;
 }
 

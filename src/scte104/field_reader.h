@@ -22,14 +22,19 @@ public:
     bool Read(Fields _fields, XMLParse::XMLNodeImpl& _parent);
     // Appends one element and gives its value.
     uint64_t ReadNumber(const Field& _field, XMLParse::XMLNodeImpl& _parent);
+    // Two lower-case digits for each byte.
+    std::wstring ReadHexBytes(size_t _count);
+
+    // Whether the elements read so far give back every bit of the next so many bytes: each field was whole, nothing
+    // is left over, and no entry of a list came out empty.
+    bool IsFaithful() const { return m_isFaithful && BitsLeft() == 0; }
 
 private:
     bool ReadField(const Field& _field, XMLParse::XMLNodeImpl& _parent);
     bool ReadEntries(uint64_t _count, Fields _entry, XMLParse::XMLNodeImpl& _parent);
     void ReadDescriptors(const Field& _field, XMLParse::XMLNodeImpl& _parent);
     bool AreDescriptors(size_t _count);
-    std::wstring ReadCharacters(size_t _count);
-    std::wstring ReadHexBytes(size_t _count);
+    std::wstring ReadCharacters(const Field& _field);
 
     size_t BitsLeft() const { return m_end ? *m_end - m_stream.Position() : m_stream.Remaining(); }
     bool Holds(size_t _bits) const { return !m_end || _bits <= BitsLeft(); }
@@ -37,6 +42,7 @@ private:
     KXBitstream& m_stream;
     std::optional<size_t> m_end;
     size_t m_length = 0;  // the value of the last Length field
+    bool m_isFaithful = true;
 };
 
 }  // namespace kx::scte104

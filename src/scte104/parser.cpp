@@ -4,6 +4,7 @@
 #include "scte104/operations.h"
 #include "scte104/scte104_parser.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace kx {
@@ -23,48 +24,75 @@ void HideControlWords(XMLNodeImpl& _packet) {
     }
 }
 
-void ReadOperationData(const Operation* _operation, FieldReader _reader, XMLNodeImpl& _parent) {
-    const XMLNodePtr data = _parent.AddNode(L"data");
-    if (_operation != nullptr) _reader.Read(_operation->fields, *data->AddNode(_operation->name));
+// Senders leave out the last fields that are optional.
+bool ReadFields(const Operation& _operation, FieldReader& _reader, XMLNodeImpl& _element) {
+    const size_t required = _operation.fields.size() - _operation.optionalFields;
+    if (!_reader.Read(_operation.fields.first(required), _element)) return false;
+    for (const Field& field : _operation.fields.subspan(required)) {
+        if (_reader.IsFaithful() || !_reader.Read({&field, 1}, _element)) break;
+    }
+    return _reader.IsFaithful();
 }
+
+// A message is played out again from its text, so the text has to give back every byte. Data that the operation's
+// fields do not describe exactly, such as an operation cut short or one of a newer version, is shown as hexadecimal
+// text, as is the data of an operation that is not known.
+void ReadOperationData(const Operation* _operation, KXBitstream& _stream, size_t _byteCount, XMLNodeImpl& _parent) {
+    const size_t start = _stream.Position();
+    const XMLNodePtr data = _parent.AddNode(L"data");
+    if (_operation != nullptr) {
+        FieldReader reader(_stream, _byteCount);
+        if (ReadFields(*_operation, reader, *data->AddNode(_operation->name))) return;
+        data->RemoveAllChildren();
+        _stream.Seek(start);
+    }
+    data->SetText(FieldReader(_stream).ReadHexBytes(_byteCount));
+}
+
+HRESULT ReportBadSize(size_t _actual, uint64_t _expected) {
+    KX_LOG(kLogError, L"Bad SCTE-104 message size. Actual: %u, Expected: %lld", static_cast<unsigned>(_actual),
+           static_cast<int64_t>(_expected));
+    return E_FAIL;
+}
+
+// What messageSize counts: all but the payload descriptor. No packet carries more.
+constexpr size_t kMaxMessageBytes = kMaxPayloadBytes - 1;
 
 HRESULT SingleOpMessage2XML(KXBitstream& _stream, XMLNodeImpl& _message) {
     _message.SetName(kSingleOperationMessage);
+    const size_t available = _stream.Remaining() / 8;
     FieldReader reader(_stream);
     const uint64_t id = reader.ReadNumber(kOpId, _message);
-    reader.ReadNumber(kMessageSize, _message);
+    const uint64_t size = reader.ReadNumber(kMessageSize, _message);
     reader.Read(SingleOperationHeader(), _message);
-    ReadOperationData(FindSingleOperation(static_cast<int64_t>(id)), reader, _message);
+    const size_t headerBytes = (kOpId.bits + kMessageSize.bits + LeastBits(SingleOperationHeader())) / 8;
+    if (size < headerBytes || size > std::min(available, kMaxMessageBytes)) return ReportBadSize(available, size);
+    ReadOperationData(FindSingleOperation(static_cast<int64_t>(id)), _stream, size - headerBytes, _message);
     return S_OK;
 }
 
-HRESULT Operation2XML(KXBitstream& _stream, XMLNodeImpl& _op) {
+HRESULT Operation2XML(KXBitstream& _stream, size_t _end, XMLNodeImpl& _op) {
+    const bool holdsHeader = _stream.Position() + kOpId.bits + kDataLength.bits <= _end;
     FieldReader reader(_stream);
     const uint64_t id = reader.ReadNumber(kOpId, _op);
     const uint64_t length = reader.ReadNumber(kDataLength, _op);
-    if (length * 8 > _stream.Remaining()) {
+    if (!holdsHeader || length * 8 > _end - _stream.Position()) {
         KX_LOG(kLogError, L"Bad SCTE-104 request size: %lld", static_cast<int64_t>(length));
         return E_FAIL;
     }
-    // Senders leave out the last fields of an operation, and newer ones add some: only data_length says where it ends.
-    const size_t end = _stream.Position() + length * 8;
-    ReadOperationData(FindMultipleOperation(static_cast<int64_t>(id)), FieldReader(_stream, length), _op);
-    _stream.Seek(end);
+    ReadOperationData(FindMultipleOperation(static_cast<int64_t>(id)), _stream, length, _op);
     return S_OK;
 }
 
 HRESULT MultiOpMessage2XML(KXBitstream& _stream, XMLNodeImpl& _message) {
     _message.SetName(kMultipleOperationMessage);
+    const size_t start = _stream.Position();
     const size_t available = _stream.Remaining() / 8;
     _stream.GetBits(kOpId.bits);
 
     FieldReader reader(_stream);
     const uint64_t size = reader.ReadNumber(kMessageSize, _message);
-    if (size > available) {
-        KX_LOG(kLogError, L"Bad SCTE-104 message size. Actual: %u, Expected: %lld", static_cast<unsigned>(available),
-               static_cast<int64_t>(size));
-        return E_FAIL;
-    }
+    if (size > std::min(available, kMaxMessageBytes)) return ReportBadSize(available, size);
     reader.Read(MultipleOperationHeader(), _message);
 
     const XMLNodePtr timestamp = _message.AddNode(L"timestamp");
@@ -74,9 +102,13 @@ HRESULT MultiOpMessage2XML(KXBitstream& _stream, XMLNodeImpl& _message) {
 
     const uint64_t count = reader.ReadNumber(kNumOps, _message);
     const XMLNodePtr ops = _message.AddNode(L"ops");
-    HRESULT result = S_OK;
-    for (uint64_t i = 0; i < count && SUCCEEDED(result); ++i) result = Operation2XML(_stream, *ops->AddNode(L"op"));
-    return result;
+    const size_t end = start + size * 8;
+    for (uint64_t i = 0; i < count; ++i) {
+        if (const HRESULT result = Operation2XML(_stream, end, *ops->AddNode(L"op")); FAILED(result)) return result;
+    }
+    // The size that would be sent is that of the operations.
+    if (_stream.Position() != end) return ReportBadSize((_stream.Position() - start) / 8, size);
+    return S_OK;
 }
 
 }  // namespace

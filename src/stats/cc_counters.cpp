@@ -87,10 +87,14 @@ std::wstring CC_COUNTERS::ItemsText() const {
     return Format(L"C608:%d C708:%d ATSC(C708):%d SCTE-104:%d SCTE-35:%d", c608, c708, ga94, scte104, scte35);
 }
 
+// A reader takes the text apart by its groups, so the groups that do not fit are left out whole.
 std::wstring CC_COUNTERS::LinesText() const {
     std::wstring text;
-    for (const auto& [line, packets] : m_lines) text += Format(L"ANC.Line.%d:%d ", line, packets);
-    text.resize(std::min(text.size(), kMaxLinesText));
+    for (const auto& [line, packets] : m_lines) {
+        const std::wstring group = Format(L"ANC.Line.%d:%d ", line, packets);
+        if (text.size() + group.size() > kMaxLinesText) break;
+        text += group;
+    }
     return text;
 }
 

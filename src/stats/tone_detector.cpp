@@ -13,14 +13,14 @@
 namespace kx {
 namespace {
 
-constexpr AudProps kAnalysed{.channels = 1, .sampleRate = 48000, .bitsPerSample = 16};
+constexpr int kHighestTone = 48000;
 constexpr int kChannel = 0;
 constexpr int kWindowMs = 50;
 
 // One term of the discrete Fourier transform by Goertzel's recurrence, in whole units of full scale.
-int Magnitude(std::span<const int16_t> _samples, int _hertz) {
-    if (_hertz >= kAnalysed.sampleRate) return 0;
-    const double angle = 2 * std::numbers::pi * _hertz / kAnalysed.sampleRate;
+int Magnitude(std::span<const int16_t> _samples, int _hertz, int _sampleRate) {
+    if (_hertz >= _sampleRate) return 0;
+    const double angle = 2 * std::numbers::pi * _hertz / _sampleRate;
     const double cosine = std::cos(angle);
     double last = 0;
     double beforeLast = 0;
@@ -38,7 +38,7 @@ HRESULT MToneDetector::PutFrame(IUnknown* _frame, int _nToneDetect, MAverageCalc
     const CComPtr<IKXFrame> frame = Query<IKXFrame>(_frame);
     if (!frame) return E_NOINTERFACE;
     KX_LOG(kLogTrace, L"_nToneDetect=%d, _nDetectCh=%d, _nBuffSize=%d", _nToneDetect, kChannel, kWindowMs);
-    if (_nToneDetect < 1 || _nToneDetect > kAnalysed.sampleRate) return E_INVALIDARG;
+    if (_nToneDetect < 1 || _nToneDetect > kHighestTone) return E_INVALIDARG;
 
     const AVProps props = KXFrame_AVPropsGet(_frame);
     unsigned int bytes = 0;
@@ -46,9 +46,10 @@ HRESULT MToneDetector::PutFrame(IUnknown* _frame, int _nToneDetect, MAverageCalc
     frame->AudioGet(kChannel, 0, &bytes, &data);
     if (bytes == 0 || !AudProps_IsValid(props.audio)) return E_INVALIDARG;
 
+    // The window is measured at the audio's own rate, so that it lasts as long at every rate.
     AudProps oneChannel = props.audio;
     oneChannel.channels = 1;
-    m_audBuffer.ChangeAudProps(kAnalysed);
+    m_audBuffer.ChangeAudProps({.channels = 1, .sampleRate = oneChannel.sampleRate, .bitsPerSample = 16});
     m_audBuffer.PutAudio(oneChannel, data, bytes, false);
 
     const int window = RoundToInt(props.audio.sampleRate * double{kWindowMs} / 1000);
@@ -57,7 +58,8 @@ HRESULT MToneDetector::PutFrame(IUnknown* _frame, int _nToneDetect, MAverageCalc
     while (m_audBuffer.SamplesCount() > window) {
         uint8_t* samples = nullptr;
         const size_t count = m_audBuffer.GetAudio(&samples, window);
-        const int magnitude = Magnitude({reinterpret_cast<const int16_t*>(samples), count}, _nToneDetect);
+        const int magnitude =
+            Magnitude({reinterpret_cast<const int16_t*>(samples), count}, _nToneDetect, oneChannel.sampleRate);
         _magnitudes.AddTime(magnitude);
         KX_LOG(kLogTrace, L"Tone detected, dblMagnitude=%d", magnitude);
         m_audBuffer.RemoveAudio(window / 2);

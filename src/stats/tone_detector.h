@@ -9,7 +9,8 @@ namespace kx {
 
 class MToneDetector {
 public:
-    // Adds one magnitude for each window that the frame completes: 1200 for a full-scale tone in 48 kHz audio. S_FALSE
+    // Adds one magnitude for each window that the frame completes: half the window's samples for a full-scale tone,
+    // 1200 in 48 kHz audio. S_FALSE
     // when it completes none, E_NOINTERFACE for what is no frame, E_INVALIDARG for a frame without audio and for a
     // frequency outside 1 to 48000 Hz.
     HRESULT PutFrame(IUnknown* _frame, int _nToneDetect, MAverageCalc& _magnitudes);

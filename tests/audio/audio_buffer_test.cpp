@@ -87,10 +87,10 @@ TEST(AudioBuffer, BlockAtItsOwnRateComesBehindTheResampledTail) {
     Put(queue, {1, 48000, 16, 0}, Shorts{-2});
 
     const Shorts held = Held<int16_t>(queue);
-    ASSERT_EQ(held.size(), 199U + 2);
+    ASSERT_EQ(held.size(), 200U + 2);
     EXPECT_EQ(held[100], 9800);
-    EXPECT_EQ(held[199], -1);
-    EXPECT_EQ(held[200], -2);
+    EXPECT_EQ(held[200], -1);
+    EXPECT_EQ(held[201], -2);
 }
 
 TEST(AudioBuffer, FormatChangeConvertsWhatIsHeld) {

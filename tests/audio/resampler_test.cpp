@@ -53,7 +53,7 @@ TEST(Resampler, ToneKeepsItsPitchPhaseAndLengthAt98PerCent) {
         SCOPED_TRACE(testing::Message() << from << " to " << to);
         const std::vector<float> out = Resampled(Sine(1000, from, static_cast<size_t>(from)), from, to, 1470);
 
-        ASSERT_EQ(out.size(), static_cast<size_t>(to) - 1);
+        ASSERT_EQ(out.size(), static_cast<size_t>(to));
         const auto tenth = static_cast<size_t>(to) / 10;
         const ToneFit fit = FitTone(std::span(out).subspan(tenth, 8 * tenth), 1000, to);
         EXPECT_NEAR(fit.sine, 0.5 * 0.98, 1e-4);
@@ -118,7 +118,7 @@ TEST(Resampler, ChannelThatJoinsIsAlignedAndDisturbsNoOther) {
     // The new channel cannot ring before it came.
     const std::vector<float> expected = Resampled(late, 44100, 48000, 882);
     EXPECT_TRUE(std::equal(expected.begin() + 480, expected.end(), planes[1].begin() + 480));
-    EXPECT_EQ(planes[2], std::vector<float>(959));
+    EXPECT_EQ(planes[2], std::vector<float>(960));
 }
 
 }  // namespace

@@ -121,6 +121,15 @@ TEST(VideoFormat, BroadcastRatesGetTheirExactDuration) {
     EXPECT_EQ(Rate2FrameDuration(0, 400'000), 400'000);
 }
 
+TEST(AudioProps, IsValidWithinItsLimits) {
+    const std::pair<AudProps, bool> cases[] = {
+        {{128, 48000, 16}, true}, {{129, 48000, 16}, false}, {{1, 801, kFloatSamples}, true},
+        {{0, 48000, 16}, false},  {{-1, 48000, 16}, false},  {{2, 800, 24}, false},
+        {{2, 48000, 20}, true},   {{2, 48000, 8}, false},    {{2, 48000, 32}, true},
+    };
+    for (const auto& [props, isValid] : cases) EXPECT_EQ(AudProps_IsValid(props), isValid) << props.channels;
+}
+
 TEST(AudioProps, SamplesAreCountedInWholeBlocks) {
     EXPECT_EQ(AudProps_BytesToSamples({2, 48000, 20}, 601), 100);
     EXPECT_EQ(AudProps_BytesToSamples({16, 48000, kFloatSamples}, 640), 10);

@@ -58,6 +58,37 @@ TEST(RoundTrip, HeadersAndTimestampsKeepEveryField) {
     }
 }
 
+// Operations that the table of fields does not describe, and characters that XML does not carry as they are.
+TEST(RoundTrip, WhatTheFieldsDoNotDescribePlaysOutAsCaptured) {
+    // A name of 32 bytes between the socket number and the PID index.
+    const auto fault = [](const std::string& _name) {
+        return SinglePayload(0x000F, "00000001 0002" + _name + std::string(64 - _name.size(), '0') + "0003");
+    };
+    std::string blanks;
+    for (int i = 0; i < 32; ++i) blanks += "20";
+    const std::string payloads[] = {
+        SinglePayload(0x8000, "01"),
+        SinglePayload(0x0003, "00000001"),
+        MultiplePayload({Op(0xC001, "CAFE"), Op(0x0000, "AB"), Op(0x0200, "")}),
+        MultiplePayload({Op(0x0104, "01"), Op(0x0104, ""), Op(0x0105, "010203"), Op(0x0108, "02")}),
+        // A segmentation descriptor that ends before device_restrictions.
+        MultiplePayload({Op(0x010B, "00000001 02 0003 04 00 05 06 07 08 09 0A 0B 0C")}),
+        MultiplePayload({Op(0x0109, "0A 05 20 00 09 0D 0A"), Op(0x0109, "0A 01 20")}),
+        fault("09540D0A"),
+        fault("202041004220"),
+        fault(blanks),
+    };
+    for (const std::string& payload : payloads) {
+        SCOPED_TRACE(payload);
+        const Captured parsed = Parse(payload);
+        ASSERT_EQ(parsed.result, S_OK);
+        ExpectPlaysOutAsCaptured(parsed, payload);
+    }
+    EXPECT_EQ(
+        OutlineOf(Parse(payloads[6]).message->GetNode(L"data::fault_request_data")),
+        "injector_IP_address=1 injector_socket_number=2 injector_service_name=\\FF09T\\FF0D\\FF0A DPI_PID_index=3");
+}
+
 // The text of the next fenced block of that language.
 std::string NextBlock(const std::string& _document, const std::string& _language, size_t& _position) {
     const size_t start = _document.find('\n', _document.find("```" + _language, _position)) + 1;

@@ -45,8 +45,13 @@ TEST_F(CcCounters, CountsPacketsByLineInOrderOfFirstAppearance) {
 
     EXPECT_EQ(Text(L"cc_counters.anc"), L"ANC.Line.9:3 ANC.Line.49:3 ANC.Line.1:1 ");
 
+    // The groups that fit into 511 characters, each whole.
     for (int line = 1; line <= 49; ++line) Count({{L"ANC.Line." + std::to_wstring(line), L"<packet/>"}});
-    EXPECT_EQ(Text(L"cc_counters.anc").size(), 511U);
+    std::wstring all = L"ANC.Line.9:4 ANC.Line.49:4 ANC.Line.1:2 ";
+    for (int line = 2; line <= 48; ++line) {
+        if (line != 9) all += L"ANC.Line." + std::to_wstring(line) + L":1 ";
+    }
+    EXPECT_EQ(Text(L"cc_counters.anc"), all.substr(0, all.rfind(L' ', 510) + 1));
 }
 
 }  // namespace

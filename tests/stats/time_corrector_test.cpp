@@ -28,7 +28,9 @@ TEST(TimeCorrector, KeepsOneTimeLineThroughBreaksAndJumps) {
         {"break", 11'100'000, 400'000, kFrameBreak | kFrameNewTime, {1'200'000, 1'600'000, Rebase::Break}},
         {"new time", 11'500'001, 1'000, kFrameNewTime, {1'600'000, 2'000'000, Rebase::NewTime}},
         {"10 s long", 11'900'001, 100'000'000, 0, {2'000'000, 2'400'000}},
-        {"absurd", INT64_MIN, 0, 0, {2'400'000, 2'800'000, Rebase::Jump}},
+        {"break in time", 12'305'001, 400'000, kFrameBreak, {2'400'000, 2'800'000, Rebase::Break}},
+        {"break over 10 ms late", 12'900'000, 400'000, kFrameBreak, {2'800'000, 3'200'000, Rebase::Break}},
+        {"absurd", INT64_MIN, 0, 0, {3'200'000, 3'600'000, Rebase::Jump}},
     };
     const VidProps video{.rate = 25};
     MTimeCorrector corrector;

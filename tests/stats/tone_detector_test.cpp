@@ -24,16 +24,14 @@ protected:
     test::SimRuntime m_runtime;
 };
 
-// A tone of amplitude A gives A * N / 2 over N samples, and the resampler passes 98 per cent.
+// A tone of amplitude A gives A * N / 2 over the N samples of 50 ms.
 TEST_F(ToneDetector, MeasuresOneFrequencyOfTheFirstChannel) {
     const struct {
         int rate, hertz;
         double magnitude, tolerance;
     } cases[] = {
-        {48000, 1000, 0.5 * 2400 / 2, 1},
-        {48000, 3000, 0, 0},
-        {48000, 48000, 0, 0},
-        {44100, 1000, 0.98 * 0.5 * 2205 / 2, 2},
+        {48000, 1000, 0.5 * 2400 / 2, 1}, {48000, 3000, 0, 0}, {48000, 48000, 0, 0}, {44100, 1000, 0.5 * 2205 / 2, 1},
+        {96000, 1000, 0.5 * 4800 / 2, 1},
     };
     for (const auto& [rate, hertz, magnitude, tolerance] : cases) {
         SCOPED_TRACE(testing::Message() << hertz << " Hz at " << rate);
