@@ -5,6 +5,8 @@ namespace {
 
 using namespace ntv2sim;
 
+constexpr ULWord kOwnApplication = NTV2_FOURCC('\'', 'Q', 'N', '\'');
+
 // A board with an input of each kind, each with a format of its own, so that a frame tells where it came from.
 struct LineIn : testing::Test, Station {
     LineIn() : Station(Clock::Stepped, DEVICE_ID_IO4KPLUS) {
@@ -23,6 +25,12 @@ struct LineIn : testing::Test, Station {
         return format;
     }
 
+    bool OwnsTheStream() {
+        const BoardState state = rig.State();
+        return state.streamApplication == kOwnApplication &&
+               state.streamProcess == static_cast<int32_t>(GetCurrentProcessId());
+    }
+
     Capture capture{module, NTV2_CHANNEL1};
 };
 
@@ -31,6 +39,18 @@ TEST_F(LineIn, StaysChosenWhenAFormatReopensTheChannel) {
     capture.Ask(capture.Format(eMVF_HD720_50p));
     EXPECT_EQ(capture.Get(L"line-in"), L"hdmi");
     EXPECT_EQ(FormatReachingHdmi(), eMVF_HD720_50p);
+}
+
+TEST_F(LineIn, RestartsInPlaceAndKeepsTheBoardStreamUntilTheStop) {
+    ASSERT_EQ(capture.Start(), S_OK);
+    StepToAFrame(rig, NTV2_CHANNEL1, capture);
+    ASSERT_TRUE(OwnsTheStream());
+
+    capture.Set(L"line-in", L"hdmi");
+    EXPECT_EQ(FormatReachingHdmi(), eMVF_HD720_50p);
+    EXPECT_TRUE(OwnsTheStream());
+    EXPECT_EQ(capture.Close(), S_OK);
+    EXPECT_EQ(rig.State().streamApplication, 0U);
 }
 
 }  // namespace
