@@ -73,7 +73,7 @@ HRESULT MCaptureAJA2::Capture_OnPropsSet(std::wstring_view _name, std::wstring_v
 void MCaptureAJA2::OnLineIn(std::wstring_view _value) {
     const std::optional<NTV2IOKind> kind = InputKindNamed(_value);
     if (!m_running || !kind || m_running->Reads(*kind)) return;
-    Capture_Stop();
+    StopRunning();
     const HRESULT result = Start(m_wanted, m_callback, true);
     if (FAILED(result)) KX_LOG(kLogError, L"(%ws) - restart for \"line-in\" FAILED hr=%08X", GetName().c_str(), result);
 }
@@ -102,7 +102,7 @@ HRESULT MCaptureAJA2::Capture_Start(const AVProps& _wanted, MFrameCallback* _cal
         if (const HRESULT opened = Capture_Open(m_props); FAILED(opened)) return opened;
     } else if (wasStarted) {
         if (VidProps_IsEqual(_wanted.video, GetFormat().video)) return S_FALSE;
-        Capture_Stop();
+        StopRunning();
     }
     if (!KX_ASSERT_TEXT(m_state == eMS_Stopped, "m_eState == eMS_Stopped")) return kChannelBusy;
     return Start(_wanted, _callback, wasStarted);
@@ -121,14 +121,18 @@ HRESULT MCaptureAJA2::Start(const AVProps& _wanted, MFrameCallback* _callback, b
 
 HRESULT MCaptureAJA2::Capture_Stop() {
     const std::lock_guard guard(m_deviceLock);
-    if (m_running) {
-        const DeliveryInterrupt interrupt(m_callback);
-        m_running.reset();
-        SetFormat({});
-        m_state = eMS_Stopped;
-    }
+    StopRunning();
     m_stream.reset();
     return S_OK;
+}
+
+// A restart in place keeps the stream, which another application could otherwise take in between.
+void MCaptureAJA2::StopRunning() {
+    if (!m_running) return;
+    const DeliveryInterrupt interrupt(m_callback);
+    m_running.reset();
+    SetFormat({});
+    m_state = eMS_Stopped;
 }
 
 HRESULT MCaptureAJA2::Capture_Close() {

@@ -38,6 +38,7 @@ private:
     // These need the device lock.
     HRESULT Start(const AVProps& _wanted, MFrameCallback* _callback, bool _resumes);
     void OnLineIn(std::wstring_view _value);
+    void StopRunning();
 
     const std::unique_ptr<CNTV2Card> m_card;
     const BoardChannel m_board;

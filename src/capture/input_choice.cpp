@@ -35,7 +35,11 @@ void SetInputOptions(XMLParse::XMLNodeImpl& _props, NTV2DeviceID _model) {
             options.push_back({option.value, option.text, option.first});
     }
     PublishOptions(_props, kLineInProperty, options, kSourceAttribute);
-    if (!options.empty()) _props.SetAttribute(kLineInProperty, options.front().value);
+    // The host's choice outlives a close and a change of format, as long as this board offers it.
+    const auto chosen = _props.GetAttribute<std::wstring>(kLineInProperty);
+    if (!options.empty() && (chosen.empty() || !_props.GetAttributeOption(kLineInProperty, chosen))) {
+        _props.SetAttribute(kLineInProperty, options.front().value);
+    }
 }
 
 NTV2InputSource SelectInput(XMLParse::XMLNodeImpl& _props, NTV2DeviceID _model, NTV2Channel _channel) {

@@ -9,7 +9,8 @@
 
 namespace kx {
 
-// Publishes the kinds that the board has as the options of "line-in", and chooses the first.
+// Publishes the kinds that the board has as the options of "line-in", and chooses the first unless one of them is
+// chosen already.
 void SetInputOptions(XMLParse::XMLNodeImpl& _props, NTV2DeviceID _model);
 
 // The channel's connector of the kind that "line-in" names: its own, or the only one that the board has.

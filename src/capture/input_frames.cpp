@@ -58,8 +58,7 @@ CComPtr<IKXFrame> InputFrames::Next(bool _withAudio) {
     // From the transfer on, the frame is lost unless all goes well.
     bool isBreak = std::exchange(m_lostAFrame, true);
     if (!Transfer(info.videoData, _withAudio)) return nullptr;
-    const ULWord dropped = m_transfer.GetTransferStatus().GetDroppedFrameCount();
-    isBreak = std::exchange(m_lastDropped, dropped) != dropped || isBreak;
+    isBreak = FollowDrops() || isBreak;
     Describe(*frame, format, isBreak);
     m_lostAFrame = false;
 
@@ -90,6 +89,25 @@ bool InputFrames::Transfer(BYTE* _picture, bool _withAudio) {
     return moved;
 }
 
+// A full ring keeps its frames and drops those that arrive, so a drop lies behind all that the ring holds when it is
+// first told of. True for the first frame after a drop, whose time then counts the frames that were lost.
+bool InputFrames::FollowDrops() {
+    const int64_t transfer = m_transfers++;
+    bool afterGap = false;
+    while (!m_gaps.empty() && m_gaps.front().firstAfter <= transfer) {
+        m_droppedBefore += m_gaps.front().frames;
+        m_gaps.pop_front();
+        afterGap = true;
+    }
+    const AUTOCIRCULATE_TRANSFER_STATUS& status = m_transfer.GetTransferStatus();
+    const ULWord dropped = status.GetDroppedFrameCount();
+    if (dropped != m_lastDropped) {
+        m_gaps.push_back({transfer + 1 + status.GetBufferLevel(), dropped - m_lastDropped});
+        m_lastDropped = dropped;
+    }
+    return afterGap;
+}
+
 void InputFrames::Describe(IKXFrame& _frame, const AVProps& _format, bool _isBreak) {
     const int64_t number = m_frameCount++;
     const ULWord audioBytes = std::min(m_transfer.GetCapturedAudioByteCount(), kAudioBufferBytes);
@@ -101,7 +119,7 @@ void InputFrames::Describe(IKXFrame& _frame, const AVProps& _format, bool _isBre
         ThrowIfFailed(_frame.AudioPut(&_format.audio, audioBytes, reinterpret_cast<const BYTE*>(m_audio.data())));
     }
     std::optional<CRP188> timecode = ReadTimecode();
-    MFrameTime time = m_times.TimeOf(number, timecode ? &*timecode : nullptr, LocalFileTime());
+    MFrameTime time = m_times.TimeOf(number + m_droppedBefore, timecode ? &*timecode : nullptr, LocalFileTime());
     if (_isBreak) time.flags |= kFrameBreak;
     ThrowIfFailed(_frame.TimeSet(&time));
 

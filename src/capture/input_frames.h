@@ -3,6 +3,7 @@
 
 #include <kestrix/frame.h>
 
+#include <deque>
 #include <vector>
 
 #include "capture/frame_times.h"
@@ -27,6 +28,7 @@ public:
 private:
     CComPtr<IKXFrame> CreateFrame(const AVProps& _format) const;
     bool Transfer(BYTE* _picture, bool _withAudio);
+    bool FollowDrops();
     void Describe(IKXFrame& _frame, const AVProps& _format, bool _isBreak);
     std::optional<CRP188> ReadTimecode() const;
     void AttachAncillary(IKXFrame& _frame) const;
@@ -45,10 +47,19 @@ private:
     std::vector<ULWord> m_ancField1;
     std::vector<ULWord> m_ancField2;
 
+    // Frames that the board dropped, and the transfer that brings the first frame after them.
+    struct Gap {
+        int64_t firstAfter;
+        ULWord frames;
+    };
+
     FrameTimes m_times;
     int64_t m_frameCount = 0;
     int64_t m_audioSamples = 0;
+    int64_t m_transfers = 0;
+    int64_t m_droppedBefore = 0;  // by the board, before the present frame
     ULWord m_lastDropped = 0;
+    std::deque<Gap> m_gaps;
     bool m_lostAFrame;
 };
 

@@ -152,6 +152,16 @@ TEST_F(Device, SecondStartWithTheSamePictureChangesNothing) {
     EXPECT_NE(rig.Status(NTV2_CHANNEL1).state, NTV2_AUTOCIRCULATE_DISABLED);
 }
 
+TEST_F(Device, RestartForAnotherFormatKeepsTheStreamUntilTheStop) {
+    AddBoard(DEVICE_ID_CORVID88);
+    const auto device = Channel(0);
+    ASSERT_EQ(device->Capture_Start(Wanted(eMVF_HD1080_50i), nullptr), S_OK);
+    ASSERT_EQ(device->Capture_Start(Wanted(eMVF_PAL), nullptr), S_OK);
+    EXPECT_EQ(rig.State().streamApplication, 0x27514E27U);
+    EXPECT_EQ(device->Capture_Stop(), S_OK);
+    EXPECT_EQ(rig.State().streamApplication, 0U);
+}
+
 TEST_F(Device, StopPutsTheTaskModeBackAndKeepsRoutesOnlyWhenAsked) {
     AddBoard(DEVICE_ID_CORVID24);
     rig.Generate(Sdi(1), {kHd});

@@ -97,24 +97,45 @@ TEST_F(Recovery, FrameThatTheRuntimeSpoilsIsLostAndTheNextIsABreak) {
     }
 }
 
-TEST_F(Recovery, BoardKeepsFramesWhileTheRuntimeGivesNoneAndAnOverflowIsABreak) {
-    Host host = Open();
-    const uint32_t last = NumberOf(host.Next());
-    const auto starve = [&](int _frames) {
+class Starving : public Recovery {
+protected:
+    void Starve(int _frames) {
         runtime.FailAlways(RuntimeCall::FrameCreate);
         EXPECT_TRUE(rig.StepWhenWaiting(NTV2_CHANNEL1, _frames));
         runtime.StopFailing(RuntimeCall::FrameCreate);
-    };
-    starve(2);
+    }
+};
+
+TEST_F(Starving, BoardKeepsFramesWhileTheRuntimeGivesNone) {
+    Host host = Open();
+    const uint32_t last = NumberOf(host.Next());
+    Starve(2);
     for (uint32_t later = 1; later <= 3; ++later) {
         const Frame frame = host.Next();
         EXPECT_EQ(NumberOf(frame), last + later);
         EXPECT_FALSE(IsBreak(frame));
     }
     EXPECT_TRUE(log.Contains("cpMFFrame"));
+}
 
-    starve(10);
-    EXPECT_TRUE(IsBreak(host.Next()));
+// A full ring keeps the frames that it has, and the board drops those that come after them.
+TEST_F(Starving, OverflowIsABreakOnTheFirstFrameAfterItsGapWhoseTimeCountsTheGap) {
+    Host host = Open();
+    Frame before = host.Next();
+    Starve(10);
+    Frame after = host.Next();
+    constexpr int kRing = 7;
+    for (int held = 0; held < kRing && NumberOf(after) == NumberOf(before) + 1; ++held) {
+        EXPECT_FALSE(IsBreak(after)) << held;
+        before = after;
+        after = host.Next();
+    }
+    EXPECT_TRUE(IsBreak(after));
+    const uint32_t lost = NumberOf(after) - NumberOf(before) - 1;
+    EXPECT_GT(lost, 0U);
+    const double frameTicks = 1e7 / 25;
+    EXPECT_NEAR(static_cast<double>(InfoOf(after).time.start - InfoOf(before).time.start), (lost + 1) * frameTicks, 1);
+    EXPECT_FALSE(IsBreak(host.Next()));
 }
 
 // In the next two a stop that does not wake the thread hangs.
