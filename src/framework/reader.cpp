@@ -93,10 +93,11 @@ WaitEnd MReader::TakeFrame(TakeMode _mode, int64_t _duration, TakenFrame& _taken
     const MClock clock;
     {
         const std::lock_guard lock(m_frameLock);
+        const bool wasQueued = !m_frames.empty();
         const auto mayGoOn = [this] { return !m_frames.empty() || IsClosed(); };
         if (!WaitUntil(m_changed, m_frameLock, _duration, mayGoOn)) return WaitEnd::TimedOut;
         if (m_frames.empty() || IsAborted()) return WaitEnd::Aborted;
-        const int64_t waited = clock.GetTime();
+        const int64_t waited = wasQueued ? 0 : clock.GetTime();
         _taken = Remove(_mode);
         _taken.waited = waited;
     }

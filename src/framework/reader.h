@@ -42,7 +42,7 @@ struct TakenFrame {
     CComPtr<IKXFrame> frame;
     bool isEvent = false;
     bool isBreak = false;
-    int64_t waited = 0;
+    int64_t waited = 0;  // 0 for a frame that was already queued
 };
 
 class MReader final : public AutoObjBase {

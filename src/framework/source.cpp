@@ -227,7 +227,9 @@ HRESULT IMSourceImpl::WaitAndTake(const ReaderEntry& _entry, LONGLONG _timeout, 
         if (!taken.isEvent || _options.Has(kReaderGetEvents)) break;
         // A skipped event must not take the news of lost frames with it.
         if (taken.isBreak) reader.MarkBreak();
-    } while (!isBounded || waited < _timeout);
+        // The event is handed out only when the time ran out before the next take. A time-out of 0 never runs out
+        // while frames are queued, so it skips the events among them, and times out when they were all events.
+    } while (!isBounded || waited <= _timeout);
 
     Stamp(*taken.frame, waited, reader.GetCount());
     _frame = std::move(taken.frame);

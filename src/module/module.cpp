@@ -54,10 +54,13 @@ HRESULT CKXDevice_AJA2Module::GetClassObject(REFCLSID _clsid, REFIID _iid, void*
 }
 
 HRESULT CKXDevice_AJA2Module::RegisterServer() const noexcept {
-    return ComBoundary([&] {
+    const HRESULT result = ComBoundary([&] {
         RunScript(IDR_APPID_SCRIPT, Registration::Register);
         for (const ClassEntry& entry : ClassTable()) RunScript(entry.script, Registration::Register);
     });
+    // The classes registered so far would lead COM to a server that was never installed.
+    if (FAILED(result)) UndoRegistration();
+    return result;
 }
 
 HRESULT CKXDevice_AJA2Module::UnregisterServer() const noexcept {
@@ -69,10 +72,15 @@ HRESULT CKXDevice_AJA2Module::UnregisterServer() const noexcept {
 
 HRESULT CKXDevice_AJA2Module::Install(bool _install, const wchar_t* _command) noexcept {
     if (EqualsNoCase(View(_command), L"user")) m_scope = RegistrationScope::User;
-    if (!_install) return UnregisterServer();
-    const HRESULT result = RegisterServer();
-    if (FAILED(result)) UnregisterServer();
-    return result;
+    return _install ? RegisterServer() : UnregisterServer();
+}
+
+// Script by script, so that the keys of one that cannot be removed keep no other's in place.
+void CKXDevice_AJA2Module::UndoRegistration() const noexcept {
+    for (const ClassEntry& entry : ClassTable()) {
+        ComBoundary([&] { RunScript(entry.script, Registration::Unregister); });
+    }
+    ComBoundary([&] { RunScript(IDR_APPID_SCRIPT, Registration::Unregister); });
 }
 
 void CKXDevice_AJA2Module::RunScript(UINT _script, Registration _action) const {

@@ -14,14 +14,15 @@ public:
 
     static HRESULT GetClassObject(REFCLSID _clsid, REFIID _iid, void** _out) noexcept;
 
-    // These stop at the first failure.
+    // These stop at the first failure. A registration that fails is undone.
     HRESULT RegisterServer() const noexcept;
     HRESULT UnregisterServer() const noexcept;
 
-    // The command "user" makes this and every later registration one for the current user. A failed one is undone.
+    // The command "user" makes this and every later registration one for the current user.
     HRESULT Install(bool _install, const wchar_t* _command) noexcept;
 
 private:
+    void UndoRegistration() const noexcept;
     void RunScript(UINT _script, Registration _action) const;
 
     std::atomic<RegistrationScope> m_scope = RegistrationScope::Machine;

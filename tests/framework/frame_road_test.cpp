@@ -20,10 +20,28 @@ protected:
     }
 
     // Empty when none is queued.
-    Frame Take() {
+    Frame Take(LONGLONG& _reader) {
         Frame frame;
-        source->SourceFrameGetEx(&reader, frame.Put(), 0, nullptr);
+        source->SourceFrameGetEx(&_reader, frame.Put(), 0, nullptr);
         return frame;
+    }
+    Frame Take() { return Take(reader); }
+
+    // Told apart by its start time.
+    Frame Numbered(int _number, bool _isEvent = false) const {
+        Frame frame = _isEvent ? runtime.MakeEventFrame() : MakeFrame(eMVF_PAL);
+        SetTime(frame, {.start = _number, .stop = _number});
+        return frame;
+    }
+
+    // All that the reader has, as "3! 4 5", where "!" marks a break.
+    std::string Drain(LONGLONG& _reader) {
+        std::string taken;
+        while (const Frame frame = Take(_reader)) {
+            const MFrameTime time = InfoOf(frame).time;
+            taken += (taken.empty() ? "" : " ") + std::to_string(time.start) + ((time.flags & 0x81) == 0x81 ? "!" : "");
+        }
+        return taken;
     }
 
     uint32_t InputFormat() {
@@ -81,6 +99,38 @@ TEST_F(FrameRoad, OnlyAStopEndsTheWaitForAReader) {
     // As a device does on its own, when its input is changed.
     EXPECT_EQ(a->Capture_Stop(), S_OK);
     EXPECT_NE(Get(L"stat::pull.sync_failed"), L"0");
+}
+
+TEST_F(FrameRoad, FullQueueLosesItsOldestPictureAndTheNextOneTakenIsABreak) {
+    LONGLONG id = 0;
+    ASSERT_EQ(source->SourceFrameGetEx(&id, nullptr, 0, Text(L"buffers=2")), S_OK);
+    a->Deliver(Numbered(1).Get());
+    EXPECT_EQ(Drain(id), "1!");
+
+    for (const int number : {2, 3}) a->Deliver(Numbered(number).Get());
+    EXPECT_EQ(Drain(id), "2 3") << "a queue at its limit loses nothing";
+
+    a->Deliver(Numbered(4).Get());
+    a->Deliver(Numbered(5, true).Get());
+    for (const int number : {6, 7}) a->Deliver(Numbered(number).Get());
+    EXPECT_EQ(Drain(id), "6! 7") << "the skipped event hands the break on";
+}
+
+TEST_F(FrameRoad, StalledSyncReaderIsWaitedForUntilItHasLostTheCycleLimit) {
+    ASSERT_EQ(Set(nullptr, L"pull_mode.cycles_before_disconnect=3"), S_OK);
+    ASSERT_EQ(Set(L"stat::pull.sync_timeout", L"0"), S_OK);
+    LONGLONG sync = 0;
+    ASSERT_EQ(source->SourceFrameGetEx(&sync, nullptr, 0, Text(L"sync_reader")), S_OK);
+    const Frame frame = MakeFrame(eMVF_PAL);
+    a->Deliver(frame.Get());
+    ASSERT_TRUE(Take(sync));
+
+    // The first fills its queue, the next three are waited for and each loses one, and then it is given up on.
+    for (int put = 0; put < 6; ++put) a->Deliver(frame.Get());
+    EXPECT_EQ(Get(L"stat::pull.sync_timeout"), L"3");
+    ASSERT_TRUE(Take(sync));
+    for (int put = 0; put < 2; ++put) a->Deliver(frame.Get());
+    EXPECT_EQ(Get(L"stat::pull.sync_timeout"), L"4") << "a take makes it worth waiting for again";
 }
 
 TEST_F(FrameRoad, FramesLoseTheirAudioWhileItIsOff) {

@@ -101,8 +101,12 @@ TEST_F(Reader, EventFramesAreNeverDroppedAndAreSkippedUnlessAskedFor) {
     EXPECT_EQ(Describe(frame), "4!") << "the break outlives the skipped events";
 
     PutEvent(5);
+    Put(6);
     ASSERT_EQ(Get(without, frame, 0), S_OK);
-    EXPECT_EQ(Describe(frame), "5") << "no time was left to skip it";
+    EXPECT_EQ(Describe(frame), "6") << "a get that does not wait still skips what is queued";
+    PutEvent(7);
+    EXPECT_EQ(Get(without, frame, 0), kTimeout);
+    EXPECT_FALSE(frame);
 }
 
 TEST_F(Reader, EveryWayOfLosingFramesMarksTheNextAsABreak) {

@@ -13,6 +13,8 @@ namespace {
 
 using namespace ntv2sim;
 
+constexpr const wchar_t* kCaptureClassKey = L"CLSID\\{23FACFC8-45A2-4AF6-97E8-C075056A55E8}";
+constexpr const wchar_t* kPlayoutClassKey = L"CLSID\\{298AEA80-B023-4B6E-B6F9-BB9E55911852}";
 constexpr const wchar_t* kCaptureServerKey = L"CLSID\\{23FACFC8-45A2-4AF6-97E8-C075056A55E8}\\InprocServer32";
 constexpr const wchar_t* kPlayoutServerKey = L"CLSID\\{298AEA80-B023-4B6E-B6F9-BB9E55911852}\\InprocServer32";
 constexpr CLSID kClasses[] = {__uuidof(KXCaptureAJA2), __uuidof(KXRendererAJA2)};
@@ -23,6 +25,45 @@ std::wstring ReadText(HKEY _root, const std::wstring& _key, const wchar_t* _name
     RegGetValueW(_root, _key.c_str(), _name, RRF_RT_REG_SZ, nullptr, text, &bytes);
     return text;
 }
+
+bool KeyExists(HKEY _root, const std::wstring& _key) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(_root, _key.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
+
+// A key that nobody may change or delete while this lives.
+class LockedKey {
+public:
+    LockedKey(HKEY _root, const std::wstring& _key) {
+        if (RegCreateKeyExW(_root, _key.c_str(), 0, nullptr, 0, WRITE_DAC, nullptr, &m_key, nullptr) != ERROR_SUCCESS) {
+            throw std::runtime_error("The key could not be made");
+        }
+        ACL noAccess{};
+        InitializeAcl(&noAccess, sizeof noAccess, ACL_REVISION);
+        SetAccess(&noAccess);
+    }
+    LockedKey(const LockedKey&) = delete;
+    LockedKey& operator=(const LockedKey&) = delete;
+    // Without an access list everyone may do all, so that the key can be deleted after the test.
+    ~LockedKey() {
+        SetAccess(nullptr);
+        RegCloseKey(m_key);
+    }
+
+private:
+    void SetAccess(ACL* _list) const {
+        SECURITY_DESCRIPTOR descriptor{};
+        InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
+        SetSecurityDescriptorDacl(&descriptor, TRUE, _list, FALSE);
+        if (RegSetKeySecurity(m_key, DACL_SECURITY_INFORMATION, &descriptor) != ERROR_SUCCESS) {
+            throw std::runtime_error("The key's access could not be set");
+        }
+    }
+
+    HKEY m_key = nullptr;
+};
 
 int ThreadCount() {
     const CSmartHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
@@ -78,6 +119,29 @@ TEST(Dll, InstallsForOneUser) {
     }
     ASSERT_EQ(station.module.Call("DllInstall", FALSE, L"user"), S_OK);
     EXPECT_EQ(ReadText(HKEY_CURRENT_USER, userClasses + kCaptureServerKey), L"");
+}
+
+// The playout class's key, which cannot be replaced, makes registration fail after the capture class's was written.
+TEST(Dll, RegistrationThatFailsHalfWayAnswersTheFailureAndLeavesNoKey) {
+    const PrivateRegistry machine(HKEY_CLASSES_ROOT);
+    const Station station;
+    const struct {
+        const char* call;
+        HKEY root;
+        std::wstring classes;
+    } cases[] = {
+        {"DllRegisterServer", HKEY_CLASSES_ROOT, L""},
+        // Last, since it makes every later registration one for the user.
+        {"DllInstall", HKEY_CURRENT_USER, L"Software\\Classes\\"},
+    };
+    for (const auto& [call, root, classes] : cases) {
+        SCOPED_TRACE(call);
+        const LockedKey locked(root, classes + kPlayoutClassKey);
+        const HRESULT result = call == std::string_view("DllInstall") ? station.module.Call(call, TRUE, L"user")
+                                                                      : station.module.Call(call);
+        EXPECT_EQ(result, E_ACCESSDENIED);
+        EXPECT_FALSE(KeyExists(root, classes + kCaptureClassKey));
+    }
 }
 
 TEST(Dll, AggregatedObjectsTakeOnTheOuterIdentity) {
