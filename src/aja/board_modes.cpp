@@ -6,15 +6,22 @@
 
 namespace kx {
 
-SavedTaskMode::SavedTaskMode(CNTV2Card& _card) : m_card(_card) {
-    NTV2EveryFrameTaskMode former = NTV2_OEM_TASKS;
-    if (m_card.GetEveryFrameServices(former) && former != NTV2_OEM_TASKS) m_former = former;
-    KX_BOARD_TRY(m_card.SetEveryFrameServices(NTV2_OEM_TASKS));
+namespace {
+
+SettingAccess TaskModeAccess(CNTV2Card& _card) {
+    return {[&_card]() -> std::optional<ULWord> {
+                NTV2EveryFrameTaskMode mode = NTV2_OEM_TASKS;
+                return _card.GetEveryFrameServices(mode) ? std::optional<ULWord>(mode) : std::nullopt;
+            },
+            [&_card](ULWord _mode) {
+                return KX_BOARD_TRY(_card.SetEveryFrameServices(static_cast<NTV2EveryFrameTaskMode>(_mode)));
+            }};
 }
 
-SavedTaskMode::~SavedTaskMode() {
-    if (m_former) ComBoundary([this] { KX_BOARD_TRY(m_card.SetEveryFrameServices(*m_former)); });
-}
+}  // namespace
+
+SavedTaskMode::SavedTaskMode(const BoardChannel& _board)
+    : m_mode(_board, BoardSetting::TaskMode, TaskModeAccess(_board.card), NTV2_OEM_TASKS) {}
 
 StreamOwnership::StreamOwnership(CNTV2Card& _card, ULWord _application)
     : m_card(_card),

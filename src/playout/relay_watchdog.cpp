@@ -17,6 +17,28 @@ const wchar_t* Text(bool _value) {
     return _value ? L"true" : L"false";
 }
 
+SettingAccess EnableAccess(CNTV2Card& _card, UWord _pair) {
+    return {[&_card, _pair]() -> std::optional<ULWord> {
+                bool enabled = false;
+                return KX_BOARD_TRY(_card.GetSDIWatchdogEnable(enabled, _pair)) ? std::optional<ULWord>(enabled)
+                                                                                : std::nullopt;
+            },
+            [&_card, _pair](ULWord _enabled) { return _card.SetSDIWatchdogEnable(_enabled != 0, _pair); }};
+}
+
+SettingAccess TimeoutAccess(CNTV2Card& _card) {
+    return {[&_card]() -> std::optional<ULWord> {
+                ULWord units = 0;
+                return KX_BOARD_TRY(_card.GetSDIWatchdogTimeout(units)) ? std::optional(units) : std::nullopt;
+            },
+            [&_card](ULWord _units) { return KX_BOARD_TRY(_card.SetSDIWatchdogTimeout(_units)); }};
+}
+
+ULWord TimeoutUnits(int _timeoutFrames, double _framesPerSecond) {
+    const double units = _timeoutFrames * kUnitsPerSecond / _framesPerSecond;
+    return static_cast<ULWord>(std::clamp<double>(units, 0, UINT32_MAX));
+}
+
 }  // namespace
 
 std::optional<UWord> RelayWatchdog::WantedPair(const BoardChannel& _board, NTV2Channel _link,
@@ -29,21 +51,13 @@ std::optional<UWord> RelayWatchdog::WantedPair(const BoardChannel& _board, NTV2C
     return hasRelays && pair < std::size(wanted) && wanted[pair] ? std::optional(pair) : std::nullopt;
 }
 
-RelayWatchdog::RelayWatchdog(const BoardChannel& _board, UWord _pair) : m_board(_board), m_pair(_pair) {
-    KX_BOARD_TRY(m_board.card.GetSDIWatchdogEnable(m_wasEnabled, m_pair));
-    const bool enabled = m_board.card.SetSDIWatchdogEnable(true, m_pair);
-    KX_LOG(kLogTrace, L"SetSDIWatchdogEnable%ws bRes:%ws", m_pair == 0 ? L"12" : L"34", Text(enabled));
-}
-
-// One that was found on is left alone. The pair's other channel may have switched it off since, and with nobody to kick
-// it the board would stay bypassed.
-RelayWatchdog::~RelayWatchdog() {
-    if (!m_wasEnabled) ComBoundary([this] { KX_BOARD_TRY(m_board.card.SetSDIWatchdogEnable(false, m_pair)); });
-}
-
-void RelayWatchdog::Arm(int _timeoutFrames, double _framesPerSecond) const {
-    const double units = _timeoutFrames * kUnitsPerSecond / _framesPerSecond;
-    KX_BOARD_TRY(m_board.card.SetSDIWatchdogTimeout(static_cast<ULWord>(std::clamp<double>(units, 0, UINT32_MAX))));
+RelayWatchdog::RelayWatchdog(const BoardChannel& _board, UWord _pair, int _timeoutFrames, double _framesPerSecond)
+    : m_board(_board),
+      m_enabled(_board, _pair == 0 ? BoardSetting::Watchdog12 : BoardSetting::Watchdog34,
+                EnableAccess(_board.card, _pair), TRUE),
+      m_timeout(_board, BoardSetting::WatchdogTimeout, TimeoutAccess(_board.card),
+                TimeoutUnits(_timeoutFrames, _framesPerSecond)) {
+    KX_LOG(kLogTrace, L"SetSDIWatchdogEnable%ws bRes:%ws", _pair == 0 ? L"12" : L"34", Text(m_enabled.IsApplied()));
     Kick();
     Sleep(kRelaySettleMs);
     LogState();
