@@ -10,9 +10,11 @@ namespace {
 constexpr size_t kSettings = static_cast<size_t>(BoardSetting::Count);
 constexpr size_t kUsers = NTV2_MAX_NUM_CHANNELS;
 
-// The number changes with the record's layout, so that modules of two versions keep records of their own.
-std::wstring RecordName(std::wstring_view _boardIdentifier) {
-    return Format(L"Kestrix.AJA2.BoardSettings1-%ws", _boardIdentifier);
+// The number changes with the record's layout, so that modules of two versions keep records of their own. Two boards
+// may have one identifier text, so from the second board on, as in the channels' locks, the index tells them apart.
+std::wstring RecordName(const ChannelName& _name) {
+    const std::wstring name = Format(L"Kestrix.AJA2.BoardSettings1-%ws", _name.boardIdentifier);
+    return _name.boardIndex == 0 ? name : Format(L"%ws (%u)", name, _name.boardIndex);
 }
 
 bool IsAlive(DWORD _process) {
@@ -41,8 +43,8 @@ SharedSetting::SharedSetting(const BoardChannel& _board, BoardSetting _setting, 
     : m_board(_board),
       m_setting(static_cast<size_t>(_setting)),
       m_access(std::move(_access)),
-      m_mutexName(RecordName(_board.name.boardIdentifier) + L".Mutex") {
-    const std::wstring name = RecordName(_board.name.boardIdentifier);
+      m_mutexName(RecordName(_board.name) + L".Mutex") {
+    const std::wstring name = RecordName(_board.name);
     m_mapping.Attach(
         CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(Record), name.c_str()));
     if (!m_mapping) Throw(LastErrorResult());
