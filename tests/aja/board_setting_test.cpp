@@ -32,13 +32,16 @@ protected:
         SharedSetting setting;
     };
     std::unique_ptr<User> Start(NTV2Channel _channel, BoardSetting _setting = BoardSetting::TaskMode) {
-        const SettingAccess access{[this] { return std::optional<ULWord>(m_value.load()); },
-                                   [this](ULWord _value) {
-                                       m_value = _value;
+        return Start(m_boards.at(_channel), _setting, m_value);
+    }
+    std::unique_ptr<User> Start(const BoardChannel& _board, BoardSetting _setting, std::atomic<ULWord>& _value) {
+        const SettingAccess access{[&_value] { return std::optional<ULWord>(_value.load()); },
+                                   [this, &_value](ULWord _written) {
+                                       _value = _written;
                                        ++m_writes;
                                        return true;
                                    }};
-        auto user = std::make_unique<User>(m_boards.at(_channel), _setting, access);
+        auto user = std::make_unique<User>(_board, _setting, access);
         EXPECT_TRUE(user->channel);
         return user;
     }
@@ -81,6 +84,20 @@ TEST_F(SharedSettings, LastUserOfAnyLivingProcessPutsTheFirstUsersValueBack) {
     holder.Kill();
     Start(NTV2_CHANNEL2).reset();
     EXPECT_EQ(m_value, 7U);
+}
+
+// Like their channels' locks, from the second on.
+TEST_F(SharedSettings, TwoBoardsOfOneNameKeepTheirOwn) {
+    const std::wstring name = Format(L"AJA %ws Ch 1 (2)", m_boardName);
+    const BoardChannel other{m_card, DEVICE_ID_CORVID88, ChannelName{name, m_boardName, 1, NTV2_CHANNEL1}};
+    std::atomic<ULWord> otherValue = kFound;
+    std::unique_ptr<User> onThis = Start(NTV2_CHANNEL1);
+    std::unique_ptr<User> onOther = Start(other, BoardSetting::TaskMode, otherValue);
+    onThis.reset();
+    EXPECT_EQ(m_value, kFound);
+    EXPECT_EQ(otherValue, kWanted);
+    onOther.reset();
+    EXPECT_EQ(otherValue, kFound);
 }
 
 TEST_F(SharedSettings, TwoStopsAtOncePutTheValueBackOnce) {
