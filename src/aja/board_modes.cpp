@@ -9,13 +9,9 @@ namespace kx {
 namespace {
 
 SettingAccess TaskModeAccess(CNTV2Card& _card) {
-    return {[&_card]() -> std::optional<ULWord> {
-                NTV2EveryFrameTaskMode mode = NTV2_OEM_TASKS;
-                return _card.GetEveryFrameServices(mode) ? std::optional<ULWord>(mode) : std::nullopt;
-            },
-            [&_card](ULWord _mode) {
-                return KX_BOARD_TRY(_card.SetEveryFrameServices(static_cast<NTV2EveryFrameTaskMode>(_mode)));
-            }};
+    return MakeSettingAccess<NTV2EveryFrameTaskMode>(
+        [&_card](NTV2EveryFrameTaskMode& _mode) { return _card.GetEveryFrameServices(_mode); },
+        [&_card](NTV2EveryFrameTaskMode _mode) { return KX_BOARD_TRY(_card.SetEveryFrameServices(_mode)); });
 }
 
 }  // namespace

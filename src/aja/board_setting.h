@@ -30,6 +30,16 @@ struct SettingAccess {
     std::function<bool(ULWord)> write;
 };
 
+// For a setting that the board reads into a `Value&` and writes from a `Value`, each call answering whether it did.
+template <class Value, class Read, class Write>
+SettingAccess MakeSettingAccess(Read _read, Write _write) {
+    return {[_read]() -> std::optional<ULWord> {
+                Value value{};
+                return _read(value) ? std::optional<ULWord>(static_cast<ULWord>(value)) : std::nullopt;
+            },
+            [_write](ULWord _value) { return _write(static_cast<Value>(_value)); }};
+}
+
 // One channel's reliance on a board's setting, from its start to its stop.
 class SharedSetting {
 public:

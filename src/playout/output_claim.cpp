@@ -20,24 +20,20 @@ constexpr ULWord kRingOptions = AUTOCIRCULATE_WITH_RP188 | AUTOCIRCULATE_WITH_LT
 constexpr ULWord kDemoApplicationCode = NTV2_FOURCC('D', 'E', 'M', 'O');
 
 SettingAccess HdmiRasterAccess(CNTV2Card& _card) {
-    return {[&_card]() -> std::optional<ULWord> {
-                NTV2HDMIV2Mode mode = NTV2_HDMI_V2_HDSD_BIDIRECTIONAL;
-                return KX_BOARD_TRY(_card.GetHDMIV2Mode(mode)) ? std::optional<ULWord>(mode) : std::nullopt;
-            },
-            [&_card](ULWord _mode) { return KX_BOARD_TRY(_card.SetHDMIV2Mode(static_cast<NTV2HDMIV2Mode>(_mode))); }};
+    return MakeSettingAccess<NTV2HDMIV2Mode>(
+        [&_card](NTV2HDMIV2Mode& _mode) { return KX_BOARD_TRY(_card.GetHDMIV2Mode(_mode)); },
+        [&_card](NTV2HDMIV2Mode _mode) { return KX_BOARD_TRY(_card.SetHDMIV2Mode(_mode)); });
 }
 
 // A source that the board refuses leaves it running free.
 SettingAccess ReferenceAccess(CNTV2Card& _card) {
-    return {[&_card]() -> std::optional<ULWord> {
-                NTV2ReferenceSource source = NTV2_REFERENCE_FREERUN;
-                return KX_BOARD_TRY(_card.GetReference(source)) ? std::optional<ULWord>(source) : std::nullopt;
-            },
-            [&_card](ULWord _source) {
-                if (_card.SetReference(static_cast<NTV2ReferenceSource>(_source))) return true;
-                KX_LOG(kLogWarning, L"m_Device.SetReference(%d) - FAILED. Set NTV2_REFERENCE_FREERUN", _source);
-                return KX_BOARD_TRY(_card.SetReference(NTV2_REFERENCE_FREERUN));
-            }};
+    return MakeSettingAccess<NTV2ReferenceSource>(
+        [&_card](NTV2ReferenceSource& _source) { return KX_BOARD_TRY(_card.GetReference(_source)); },
+        [&_card](NTV2ReferenceSource _source) {
+            if (_card.SetReference(_source)) return true;
+            KX_LOG(kLogWarning, L"m_Device.SetReference(%d) - FAILED. Set NTV2_REFERENCE_FREERUN", _source);
+            return KX_BOARD_TRY(_card.SetReference(NTV2_REFERENCE_FREERUN));
+        });
 }
 
 }  // namespace

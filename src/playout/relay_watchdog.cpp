@@ -18,20 +18,15 @@ const wchar_t* Text(bool _value) {
 }
 
 SettingAccess EnableAccess(CNTV2Card& _card, UWord _pair) {
-    return {[&_card, _pair]() -> std::optional<ULWord> {
-                bool enabled = false;
-                return KX_BOARD_TRY(_card.GetSDIWatchdogEnable(enabled, _pair)) ? std::optional<ULWord>(enabled)
-                                                                                : std::nullopt;
-            },
-            [&_card, _pair](ULWord _enabled) { return _card.SetSDIWatchdogEnable(_enabled != 0, _pair); }};
+    return MakeSettingAccess<bool>(
+        [&_card, _pair](bool& _enabled) { return KX_BOARD_TRY(_card.GetSDIWatchdogEnable(_enabled, _pair)); },
+        [&_card, _pair](bool _enabled) { return _card.SetSDIWatchdogEnable(_enabled, _pair); });
 }
 
 SettingAccess TimeoutAccess(CNTV2Card& _card) {
-    return {[&_card]() -> std::optional<ULWord> {
-                ULWord units = 0;
-                return KX_BOARD_TRY(_card.GetSDIWatchdogTimeout(units)) ? std::optional(units) : std::nullopt;
-            },
-            [&_card](ULWord _units) { return KX_BOARD_TRY(_card.SetSDIWatchdogTimeout(_units)); }};
+    return MakeSettingAccess<ULWord>(
+        [&_card](ULWord& _units) { return KX_BOARD_TRY(_card.GetSDIWatchdogTimeout(_units)); },
+        [&_card](ULWord _units) { return KX_BOARD_TRY(_card.SetSDIWatchdogTimeout(_units)); });
 }
 
 ULWord TimeoutUnits(int _timeoutFrames, double _framesPerSecond) {
