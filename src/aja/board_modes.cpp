@@ -6,15 +6,18 @@
 
 namespace kx {
 
-SavedTaskMode::SavedTaskMode(CNTV2Card& _card) : m_card(_card) {
-    NTV2EveryFrameTaskMode former = NTV2_OEM_TASKS;
-    if (m_card.GetEveryFrameServices(former) && former != NTV2_OEM_TASKS) m_former = former;
-    KX_BOARD_TRY(m_card.SetEveryFrameServices(NTV2_OEM_TASKS));
+namespace {
+
+SettingAccess TaskModeAccess(CNTV2Card& _card) {
+    return MakeSettingAccess<NTV2EveryFrameTaskMode>(
+        [&_card](NTV2EveryFrameTaskMode& _mode) { return _card.GetEveryFrameServices(_mode); },
+        [&_card](NTV2EveryFrameTaskMode _mode) { return KX_BOARD_TRY(_card.SetEveryFrameServices(_mode)); });
 }
 
-SavedTaskMode::~SavedTaskMode() {
-    if (m_former) ComBoundary([this] { KX_BOARD_TRY(m_card.SetEveryFrameServices(*m_former)); });
-}
+}  // namespace
+
+SavedTaskMode::SavedTaskMode(const BoardChannel& _board)
+    : m_mode(_board, BoardSetting::TaskMode, TaskModeAccess(_board.card), NTV2_OEM_TASKS) {}
 
 StreamOwnership::StreamOwnership(CNTV2Card& _card, ULWord _application)
     : m_card(_card),

@@ -1,27 +1,18 @@
 // The modes of a whole board that every start sets. The caller holds its device's lock.
 #pragma once
 
-#include <optional>
-
-#include <ntv2card.h>
+#include "aja/board_setting.h"
 
 namespace kx {
 
-// Puts the board into OEM task mode, in which AJA's own services leave it alone, and puts the former mode back when it
-// goes. The card must outlive it.
+// Puts the board into OEM task mode, in which AJA's own services leave it alone. The last channel to let go of it, in
+// any process, puts the former mode back. The board must outlive it.
 class SavedTaskMode {
 public:
-    explicit SavedTaskMode(CNTV2Card& _card);
-    SavedTaskMode(const SavedTaskMode&) = delete;
-    SavedTaskMode& operator=(const SavedTaskMode&) = delete;
-    ~SavedTaskMode();
-
-    // For a start that has succeeded in multi-format mode: other channels may come to rely on OEM mode.
-    void LeaveInOemMode() noexcept { m_former.reset(); }
+    explicit SavedTaskMode(const BoardChannel& _board);
 
 private:
-    CNTV2Card& m_card;
-    std::optional<NTV2EveryFrameTaskMode> m_former;
+    SharedSetting m_mode;
 };
 
 // The stream of a board, taken under an application's code and given back when this goes. The card must outlive it.

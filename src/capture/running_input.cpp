@@ -41,7 +41,6 @@ RunningInput::RunningInput(const BoardChannel& _board, InputOwner _owner, const 
     _ipConfig.SetupBoard2110(m_board.card, m_board.Channel(), m_request.format, m_request.audioChannels);
     KX_LOG(kLogTrace, L"%ws, Ch:%d, Input:%d, Format:%d", Name(), m_board.Channel(), m_firstSource, m_request.format);
     ThrowIfFailed(m_thread.Start([this] { RunThread(); }));
-    if (m_multiformat) m_taskMode->LeaveInOemMode();
 }
 
 // Whatever can refuse the start comes before the first change to the board.
@@ -57,7 +56,7 @@ void RunningInput::TakeBoard() {
         m_owner.props->GetAttribute<bool>(kMultiFormatProperty, true) && NTV2DeviceCanDoMultiFormat(m_board.model);
     if (!multiformat && WouldDisturbOthers()) Throw(kBoardHasOtherFormat);
     m_multiformat = ApplyMultiFormatMode(m_board.card, m_board.model, multiformat);
-    m_taskMode.emplace(m_board.card);
+    m_taskMode.emplace(m_board);
     TurnToReceive(m_board, count);
 }
 

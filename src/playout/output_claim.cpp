@@ -19,6 +19,23 @@ namespace {
 constexpr ULWord kRingOptions = AUTOCIRCULATE_WITH_RP188 | AUTOCIRCULATE_WITH_LTC | AUTOCIRCULATE_WITH_ANC;
 constexpr ULWord kDemoApplicationCode = NTV2_FOURCC('D', 'E', 'M', 'O');
 
+SettingAccess HdmiRasterAccess(CNTV2Card& _card) {
+    return MakeSettingAccess<NTV2HDMIV2Mode>(
+        [&_card](NTV2HDMIV2Mode& _mode) { return KX_BOARD_TRY(_card.GetHDMIV2Mode(_mode)); },
+        [&_card](NTV2HDMIV2Mode _mode) { return KX_BOARD_TRY(_card.SetHDMIV2Mode(_mode)); });
+}
+
+// A source that the board refuses leaves it running free.
+SettingAccess ReferenceAccess(CNTV2Card& _card) {
+    return MakeSettingAccess<NTV2ReferenceSource>(
+        [&_card](NTV2ReferenceSource& _source) { return KX_BOARD_TRY(_card.GetReference(_source)); },
+        [&_card](NTV2ReferenceSource _source) {
+            if (_card.SetReference(_source)) return true;
+            KX_LOG(kLogWarning, L"m_Device.SetReference(%d) - FAILED. Set NTV2_REFERENCE_FREERUN", _source);
+            return KX_BOARD_TRY(_card.SetReference(NTV2_REFERENCE_FREERUN));
+        });
+}
+
 }  // namespace
 
 OutputClaim::OutputClaim(const BoardChannel& _board, OutputPlan _plan, XMLParse::XMLNodeImpl& _props,
@@ -33,7 +50,6 @@ OutputClaim::OutputClaim(const BoardChannel& _board, OutputPlan _plan, XMLParse:
         m_board.card.AutoCirculateStop(m_board.Channel(), true);
         Throw(E_FAIL);
     }
-    if (m_multiformat) m_taskMode->LeaveInOemMode();
 }
 
 // Below 4K the output goes on showing its last picture, until the next start.
@@ -45,9 +61,15 @@ OutputClaim::~OutputClaim() {
             for (const NTV2Channel link : m_plan.links) KX_BOARD_TRY(card.Disconnect(GetSDIOutputInputXpt(link)));
             if (StillFeedsHdmi()) KX_BOARD_TRY(card.Disconnect(NTV2_XptHDMIOutInput));
         }
-        if (!m_multiformat)
+        // The board answers to the process alone, so this would also take the stream from a capture of this process.
+        if (!m_multiformat && !OthersHoldTheBoard())
             card.ReleaseStreamForApplication(kDemoApplicationCode, static_cast<int32_t>(GetCurrentProcessId()));
     });
+}
+
+bool OutputClaim::OthersHoldTheBoard() const {
+    const std::vector<NTV2Channel> all = ChannelsFrom(NTV2_CHANNEL1, NTV2DeviceGetNumFrameStores(m_board.model));
+    return std::ranges::any_of(all, [&](NTV2Channel _channel) { return m_locks.IsSomeoneElses(_channel); });
 }
 
 // A later start on another channel may have taken the HDMI output over.
@@ -105,24 +127,31 @@ void OutputClaim::TakeFormat(bool _wantsMultiformat) {
     };
     const bool expected = _wantsMultiformat && NTV2DeviceCanDoMultiFormat(m_board.model);
     lock(expected);
-    m_taskMode.emplace(m_board.card);
+    m_taskMode.emplace(m_board);
     m_multiformat = ApplyMultiFormatMode(m_board.card, m_board.model, expected);
     if (m_multiformat != expected) lock(m_multiformat);
 }
 
 void OutputClaim::Init(XMLParse::XMLNodeImpl& _props) {
     if (const std::optional<UWord> pair = RelayWatchdog::WantedPair(m_board, m_plan.links.front(), _props)) {
-        m_watchdog.emplace(m_board, *pair)
-            .Arm(_props.GetAttribute<int>(kBypassTimeoutProperty, kDefaultBypassTimeout),
-                 GetFramesPerSecond(NTV2Format2FrameRate(m_plan.format.video, RateFolding::Exact)));
+        m_watchdog.emplace(m_board, *pair, _props.GetAttribute<int>(kBypassTimeoutProperty, kDefaultBypassTimeout),
+                           GetFramesPerSecond(NTV2Format2FrameRate(m_plan.format.video, RateFolding::Exact)));
     }
     const OutputSetup setup(m_board, m_plan, _props, m_locks, m_multiformat);
     setup.SetUpVideo();
+    if (const std::optional<NTV2ReferenceSource> reference = setup.Reference()) {
+        m_reference.emplace(m_board, BoardSetting::Reference, ReferenceAccess(m_board.card), *reference);
+    }
     KX_LOG(kLogTrace, L"SetUpVideo() status=0");
     const NTV2AudioSystem audioSystem = setup.SetUpAudio();
     m_audioFormat = m_board.AudioFormatOf(audioSystem);
     KX_LOG(kLogTrace, L"SetUpAudio() status=0");
     setup.SetUpRoutes();
+    // 4K leaves the board's HDMI output in its 4K mode; a board without one has no such mode.
+    if (m_plan.Is4K() && NTV2DeviceGetHDMIVersion(m_board.model) > 1) {
+        m_hdmiRasterMode.emplace(m_board, BoardSetting::HdmiRasterMode, HdmiRasterAccess(m_board.card),
+                                 NTV2_HDMI_V2_4K_PLAYBACK);
+    }
 
     const RingSetupLock lock;
     KX_BOARD_MUST(m_board.card.AutoCirculateInitForOutput(m_board.Channel(), kRingFrames, audioSystem, kRingOptions));

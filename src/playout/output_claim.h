@@ -31,6 +31,7 @@ public:
 
 private:
     bool StillFeedsHdmi() const;
+    bool OthersHoldTheBoard() const;
     void TakeChannels();
     bool IsOthersOutput(NTV2Channel _connector) const;
     bool UsesTheMixer(NTV2Channel _neighbour) const;
@@ -47,6 +48,8 @@ private:
     CAutoObj<AJALocker> m_formatLock;
     std::optional<SavedTaskMode> m_taskMode;
     std::optional<RelayWatchdog> m_watchdog;
+    std::optional<SharedSetting> m_reference;
+    std::optional<SharedSetting> m_hdmiRasterMode;
 };
 
 }  // namespace kx

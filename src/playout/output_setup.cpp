@@ -81,7 +81,6 @@ void OutputSetup::SetUpVideo() const {
     SetUpFrameStores();
     SetUpLinks();
     Sleep(kSettleMs);
-    SetReference();
     EndTimecodeBypass();
 }
 
@@ -141,15 +140,15 @@ void OutputSetup::SetUpLinks() const {
     }
 }
 
-void OutputSetup::SetReference() const {
-    if (m_board.model == DEVICE_ID_KONAIP_2110 || m_board.model == DEVICE_ID_KONAIP_1RX_1TX_2110) {
-        KX_BOARD_TRY(m_card.SetReference(NTV2_REFERENCE_SFP1_PTP));
-        return;
+// A mixer works only with its foreground in step with its background.
+std::optional<NTV2ReferenceSource> OutputSetup::Reference() const {
+    if (m_plan.background) {
+        return NTV2InputSourceToReferenceSource(NTV2ChannelToInputSource(*m_plan.background, NTV2_IOKINDS_SDI));
     }
-    const std::optional<NTV2ReferenceSource> source = RefIn2NTV2RefSource(m_props);
-    if (!source || m_card.SetReference(*source)) return;
-    KX_LOG(kLogWarning, L"m_Device.SetReference(%d) - FAILED. Set NTV2_REFERENCE_FREERUN", *source);
-    KX_BOARD_TRY(m_card.SetReference(NTV2_REFERENCE_FREERUN));
+    if (m_board.model == DEVICE_ID_KONAIP_2110 || m_board.model == DEVICE_ID_KONAIP_1RX_1TX_2110) {
+        return NTV2_REFERENCE_SFP1_PTP;
+    }
+    return RefIn2NTV2RefSource(m_props);
 }
 
 void OutputSetup::EndTimecodeBypass() const {
@@ -207,10 +206,7 @@ void OutputSetup::SetUpRoutes() const {
     if (m_plan.Is4K()) SetUp4KOutputs();
 }
 
-// A mixer works only with its foreground in step with its background.
 void OutputSetup::SetUpMixer(NTV2Channel _background) const {
-    KX_BOARD_TRY(
-        m_card.SetReference(NTV2InputSourceToReferenceSource(NTV2ChannelToInputSource(_background, NTV2_IOKINDS_SDI))));
     if (NTV2DeviceHasBiDirectionalSDI(m_board.model)) KX_BOARD_MUST(m_card.SetSDITransmitEnable(_background, false));
     const UWord mixer = Number(m_board.Channel() / 2);
     KX_BOARD_MUST(m_card.SetMixerFGInputControl(mixer, NTV2MIXERINPUTCONTROL_SHAPED));
@@ -233,8 +229,6 @@ void OutputSetup::SetUp4KOutputs() const {
         KX_BOARD_TRY(m_card.SetHDMIOutVideoFPS(NTV2Format2FrameRate(m_plan.format.video, RateFolding::Exact)));
         KX_BOARD_TRY(m_card.SetLHIHDMIOutColorSpace(NTV2_LHIHDMIColorSpaceYCbCr));
     }
-    // A board without such an HDMI output answers false.
-    m_card.SetHDMIV2Mode(NTV2_HDMI_V2_4K_PLAYBACK);
 }
 
 }  // namespace kx

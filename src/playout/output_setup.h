@@ -16,12 +16,13 @@ public:
     // Gives the audio system that it has set up.
     NTV2AudioSystem SetUpAudio() const;
     void SetUpRoutes() const;
+    // The reference that the board is to follow; nothing where the settings leave it as it is.
+    std::optional<NTV2ReferenceSource> Reference() const;
 
 private:
     void EnableFrameStores() const;
     void SetUpFrameStores() const;
     void SetUpLinks() const;
-    void SetReference() const;
     void EndTimecodeBypass() const;
     void SwitchEmbedders() const;
     void SetUpMixer(NTV2Channel _background) const;

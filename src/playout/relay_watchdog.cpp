@@ -17,6 +17,23 @@ const wchar_t* Text(bool _value) {
     return _value ? L"true" : L"false";
 }
 
+SettingAccess EnableAccess(CNTV2Card& _card, UWord _pair) {
+    return MakeSettingAccess<bool>(
+        [&_card, _pair](bool& _enabled) { return KX_BOARD_TRY(_card.GetSDIWatchdogEnable(_enabled, _pair)); },
+        [&_card, _pair](bool _enabled) { return _card.SetSDIWatchdogEnable(_enabled, _pair); });
+}
+
+SettingAccess TimeoutAccess(CNTV2Card& _card) {
+    return MakeSettingAccess<ULWord>(
+        [&_card](ULWord& _units) { return KX_BOARD_TRY(_card.GetSDIWatchdogTimeout(_units)); },
+        [&_card](ULWord _units) { return KX_BOARD_TRY(_card.SetSDIWatchdogTimeout(_units)); });
+}
+
+ULWord TimeoutUnits(int _timeoutFrames, double _framesPerSecond) {
+    const double units = _timeoutFrames * kUnitsPerSecond / _framesPerSecond;
+    return static_cast<ULWord>(std::clamp<double>(units, 0, UINT32_MAX));
+}
+
 }  // namespace
 
 std::optional<UWord> RelayWatchdog::WantedPair(const BoardChannel& _board, NTV2Channel _link,
@@ -29,21 +46,13 @@ std::optional<UWord> RelayWatchdog::WantedPair(const BoardChannel& _board, NTV2C
     return hasRelays && pair < std::size(wanted) && wanted[pair] ? std::optional(pair) : std::nullopt;
 }
 
-RelayWatchdog::RelayWatchdog(const BoardChannel& _board, UWord _pair) : m_board(_board), m_pair(_pair) {
-    KX_BOARD_TRY(m_board.card.GetSDIWatchdogEnable(m_wasEnabled, m_pair));
-    const bool enabled = m_board.card.SetSDIWatchdogEnable(true, m_pair);
-    KX_LOG(kLogTrace, L"SetSDIWatchdogEnable%ws bRes:%ws", m_pair == 0 ? L"12" : L"34", Text(enabled));
-}
-
-// One that was found on is left alone. The pair's other channel may have switched it off since, and with nobody to kick
-// it the board would stay bypassed.
-RelayWatchdog::~RelayWatchdog() {
-    if (!m_wasEnabled) ComBoundary([this] { KX_BOARD_TRY(m_board.card.SetSDIWatchdogEnable(false, m_pair)); });
-}
-
-void RelayWatchdog::Arm(int _timeoutFrames, double _framesPerSecond) const {
-    const double units = _timeoutFrames * kUnitsPerSecond / _framesPerSecond;
-    KX_BOARD_TRY(m_board.card.SetSDIWatchdogTimeout(static_cast<ULWord>(std::clamp<double>(units, 0, UINT32_MAX))));
+RelayWatchdog::RelayWatchdog(const BoardChannel& _board, UWord _pair, int _timeoutFrames, double _framesPerSecond)
+    : m_board(_board),
+      m_enabled(_board, _pair == 0 ? BoardSetting::Watchdog12 : BoardSetting::Watchdog34,
+                EnableAccess(_board.card, _pair), TRUE),
+      m_timeout(_board, BoardSetting::WatchdogTimeout, TimeoutAccess(_board.card),
+                TimeoutUnits(_timeoutFrames, _framesPerSecond)) {
+    KX_LOG(kLogTrace, L"SetSDIWatchdogEnable%ws bRes:%ws", _pair == 0 ? L"12" : L"34", Text(m_enabled.IsApplied()));
     Kick();
     Sleep(kRelaySettleMs);
     LogState();

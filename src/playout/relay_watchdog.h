@@ -1,10 +1,11 @@
 // The watchdog of a pair of bypass relays, switched on for as long as this lives. Unless it is kicked in time, the
-// board joins the pair's input to its output. The card must outlive it.
+// board joins the pair's input to its output. The pair's watchdog and the time-out, which both pairs share, are the
+// board's: the last channel that relies on them puts them back. The board must outlive it.
 #pragma once
 
 #include <optional>
 
-#include "aja/board_channel.h"
+#include "aja/board_setting.h"
 #include "props/node.h"
 
 namespace kx {
@@ -15,21 +16,17 @@ public:
     static std::optional<UWord> WantedPair(const BoardChannel& _board, NTV2Channel _link,
                                            XMLParse::XMLNodeImpl& _props);
 
-    RelayWatchdog(const BoardChannel& _board, UWord _pair);
-    RelayWatchdog(const RelayWatchdog&) = delete;
-    RelayWatchdog& operator=(const RelayWatchdog&) = delete;
-    ~RelayWatchdog();
+    // Switches the watchdog on, sets the time-out and gives the relays time to switch.
+    RelayWatchdog(const BoardChannel& _board, UWord _pair, int _timeoutFrames, double _framesPerSecond);
 
-    // Sets the time-out, and gives the relays time to switch.
-    void Arm(int _timeoutFrames, double _framesPerSecond) const;
     void Kick() const;
 
 private:
     void LogState() const;
 
     const BoardChannel& m_board;
-    const UWord m_pair;
-    bool m_wasEnabled = false;
+    const SharedSetting m_enabled;
+    const SharedSetting m_timeout;
 };
 
 }  // namespace kx

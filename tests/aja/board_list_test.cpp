@@ -42,19 +42,6 @@ TEST(BoardList, NamesAreUniqueAndABoardThatIsNotReadyIsSkipped) {
     EXPECT_EQ(NamesOf(Direction::Playout, root), (Names{L"AJA One", L"AJA Two Ch 1", L"AJA Two Ch 2 (2)"}));
 }
 
-TEST(BoardModes, TaskModeIsGivenBackUnlessOthersMayRelyOnIt) {
-    ntv2sim::Rig rig;
-    rig.AddBoard(DEVICE_ID_CORVID88);
-    CNTV2Card card(0);
-    {
-        const SavedTaskMode mode(card);
-        EXPECT_EQ(rig.State().taskMode, NTV2_OEM_TASKS);
-    }
-    EXPECT_EQ(rig.State().taskMode, NTV2_STANDARD_TASKS);
-    SavedTaskMode(card).LeaveInOemMode();
-    EXPECT_EQ(rig.State().taskMode, NTV2_OEM_TASKS);
-}
-
 TEST(BoardModes, MultiFormatModeIsReportedAsTheBoardHasIt) {
     ntv2sim::Rig rig;
     rig.AddBoard(DEVICE_ID_CORVID88);

@@ -137,6 +137,11 @@ bool CNTV2Card::SetLHIHDMIOutColorSpace(NTV2LHIHDMIColorSpace _colorSpace) {
     return call.Needs(Widget::HdmiOut, 0) && Assign(call.State().hdmi.colorSpace, _colorSpace);
 }
 
+bool CNTV2Card::GetHDMIV2Mode(NTV2HDMIV2Mode& _mode) {
+    const Call call(*this, __func__);
+    return call && NTV2DeviceGetHDMIVersion(call.Model()) > 1 && Assign(_mode, call.State().hdmi.mode);
+}
+
 bool CNTV2Card::SetHDMIV2Mode(NTV2HDMIV2Mode _mode) {
     const Call call(*this, __func__);
     return call && NTV2DeviceGetHDMIVersion(call.Model()) > 1 && Assign(call.State().hdmi.mode, _mode);

@@ -109,6 +109,7 @@ public:
     bool SetHDMIOutVideoStandard(NTV2Standard _standard);
     bool SetHDMIOutVideoFPS(NTV2FrameRate _rate);
     bool SetLHIHDMIOutColorSpace(NTV2LHIHDMIColorSpace _colorSpace);
+    bool GetHDMIV2Mode(NTV2HDMIV2Mode& _mode);
     bool SetHDMIV2Mode(NTV2HDMIV2Mode _mode);
 
     // Audio. A system has 6, 8 or 16 channels; any other count is refused.

@@ -1,0 +1,92 @@
+#include "aja/board_setting.h"
+
+#include "aja/setup_lock.h"
+#include "base/format.h"
+#include "com/error.h"
+
+namespace kx {
+namespace {
+
+constexpr size_t kSettings = static_cast<size_t>(BoardSetting::Count);
+constexpr size_t kUsers = NTV2_MAX_NUM_CHANNELS;
+
+// The number changes with the record's layout, so that modules of two versions keep records of their own. Two boards
+// may have one identifier text, so from the second board on, as in the channels' locks, the index tells them apart.
+std::wstring RecordName(const ChannelName& _name) {
+    const std::wstring name = Format(L"Kestrix.AJA2.BoardSettings1-%ws", _name.boardIdentifier);
+    return _name.boardIndex == 0 ? name : Format(L"%ws (%u)", name, _name.boardIndex);
+}
+
+bool IsAlive(DWORD _process) {
+    if (_process == GetCurrentProcessId()) return true;
+    const CSmartHandle process(OpenProcess(SYNCHRONIZE, FALSE, _process));
+    return process && WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT;
+}
+
+}  // namespace
+
+// A new mapping is all zeros: nobody relies on anything and nothing is saved.
+struct SharedSetting::Record {
+    struct Setting {
+        DWORD users[kUsers];  // by channel: the process that relies on the setting, 0 for none
+        ULWord saved;
+        BOOL isSaved;
+    };
+    Setting settings[kSettings];
+};
+
+void SharedSetting::View::operator()(Record* _record) const noexcept {
+    UnmapViewOfFile(_record);
+}
+
+SharedSetting::SharedSetting(const BoardChannel& _board, BoardSetting _setting, SettingAccess _access, ULWord _wanted)
+    : m_board(_board),
+      m_setting(static_cast<size_t>(_setting)),
+      m_access(std::move(_access)),
+      m_mutexName(RecordName(_board.name) + L".Mutex") {
+    const std::wstring name = RecordName(_board.name);
+    m_mapping.Attach(
+        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(Record), name.c_str()));
+    if (!m_mapping) Throw(LastErrorResult());
+    m_record.reset(static_cast<Record*>(MapViewOfFile(m_mapping.Get(), FILE_MAP_WRITE, 0, 0, sizeof(Record))));
+    if (!m_record) Throw(LastErrorResult());
+
+    const SetupLock lock(m_mutexName.c_str());
+    Record::Setting& setting = m_record->settings[m_setting];
+    // A value that is saved while nobody relies on the setting is that of users who died before they could put it back.
+    if (!OthersRely() && !setting.isSaved) {
+        const std::optional<ULWord> found = m_access.read();
+        setting.saved = found.value_or(0);
+        setting.isSaved = found.has_value();
+    }
+    m_applied = m_access.write(_wanted);
+    setting.users[m_board.Channel()] = GetCurrentProcessId();
+}
+
+SharedSetting::~SharedSetting() {
+    ComBoundary([this] {
+        const SetupLock lock(m_mutexName.c_str());
+        Record::Setting& setting = m_record->settings[m_setting];
+        setting.users[m_board.Channel()] = 0;
+        if (OthersRely() || !setting.isSaved) return;
+        setting.isSaved = FALSE;
+        m_access.write(setting.saved);
+    });
+}
+
+bool SharedSetting::OthersRely() const {
+    bool others = false;
+    DWORD(&users)[kUsers] = m_record->settings[m_setting].users;
+    for (size_t index = 0; index < kUsers; ++index) {
+        const auto channel = static_cast<NTV2Channel>(index);
+        if (users[index] == 0 || channel == m_board.Channel()) continue;
+        if (IsAlive(users[index]) && AJALocker::IsChannelLocked(m_board.name.Sibling(channel))) {
+            others = true;
+        } else {
+            users[index] = 0;
+        }
+    }
+    return others;
+}
+
+}  // namespace kx

@@ -1,0 +1,74 @@
+// What belongs to a whole board, or to a pair of its channels, rather than to one channel. Several started channels,
+// of any process on the desktop, may rely on such a setting at once: the first of them saves the board's value, and the
+// last to let go puts it back. Who relies on what is kept in a record that all processes share, under a mutex of the
+// board. An entry counts while its process lives and its channel is locked, so a process that dies leaves no user
+// behind. The caller holds its device's lock and the channel that it names.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "aja/board_channel.h"
+#include "base/handle.h"
+
+namespace kx {
+
+enum class BoardSetting {
+    TaskMode,         // every start of either class relies on OEM tasks
+    Watchdog12,       // the watchdog of the relays of SDI 1 and 2
+    Watchdog34,       // and of SDI 3 and 4
+    WatchdogTimeout,  // one for both pairs
+    HdmiRasterMode,   // of the one HDMI output
+    Reference,        // that every output follows
+    Count,
+};
+
+// How a setting is read from the board and written to it. Neither throws: a value that cannot be read is not saved,
+// and a write that the board refuses answers false.
+struct SettingAccess {
+    std::function<std::optional<ULWord>()> read;
+    std::function<bool(ULWord)> write;
+};
+
+// For a setting that the board reads into a `Value&` and writes from a `Value`, each call answering whether it did.
+template <class Value, class Read, class Write>
+SettingAccess MakeSettingAccess(Read _read, Write _write) {
+    return {[_read]() -> std::optional<ULWord> {
+                Value value{};
+                return _read(value) ? std::optional<ULWord>(static_cast<ULWord>(value)) : std::nullopt;
+            },
+            [_write](ULWord _value) { return _write(static_cast<Value>(_value)); }};
+}
+
+// One channel's reliance on a board's setting, from its start to its stop.
+class SharedSetting {
+public:
+    // Saves the board's value unless another channel relies on the setting already, then writes `_wanted`. Throws only
+    // when the shared record cannot be had.
+    SharedSetting(const BoardChannel& _board, BoardSetting _setting, SettingAccess _access, ULWord _wanted);
+    SharedSetting(const SharedSetting&) = delete;
+    SharedSetting& operator=(const SharedSetting&) = delete;
+    // Puts the saved value back when no other channel relies on the setting any more.
+    ~SharedSetting();
+
+    // Whether the board took the wanted value.
+    bool IsApplied() const noexcept { return m_applied; }
+
+private:
+    struct Record;
+    struct View {
+        void operator()(Record* _record) const noexcept;
+    };
+    // Whether another channel relies on the setting. Under the mutex; forgets the entries of those that are gone.
+    bool OthersRely() const;
+
+    const BoardChannel& m_board;
+    const size_t m_setting;
+    const SettingAccess m_access;
+    const std::wstring m_mutexName;
+    CSmartHandle m_mapping;
+    std::unique_ptr<Record, View> m_record;
+    bool m_applied = false;
+};
+
+}  // namespace kx

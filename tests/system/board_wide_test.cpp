@@ -1,0 +1,148 @@
+// What belongs to a whole board, rather than to one channel, is put back by the last channel that relies on it.
+#include <optional>
+
+#include "support/other_process.h"
+#include "system/station.h"
+
+namespace kx::test {
+namespace {
+
+using namespace ntv2sim;
+
+// The board's own settings: all but what each channel has of its frame stores, connectors, audio, mixers and routes.
+BoardState BoardWide(BoardState _state) {
+    const NTV2HDMIV2Mode hdmiMode = _state.hdmi.mode;
+    const BoardState channels;
+    _state.channels = channels.channels;
+    _state.sdi = channels.sdi;
+    _state.hdmi = channels.hdmi;
+    _state.hdmi.mode = hdmiMode;
+    _state.audio = channels.audio;
+    _state.mixers = channels.mixers;
+    _state.routes = channels.routes;
+    _state.registers = channels.registers;
+    _state.downConverterRgb = channels.downConverterRgb;
+    return _state;
+}
+
+struct Role {
+    bool captures;
+    NTV2Channel channel;
+    eMVideoFormat format;
+    std::vector<std::pair<const wchar_t*, const wchar_t*>> settings;
+};
+
+// One started channel. Destroying it is its stop.
+class User {
+public:
+    User(Station& _station, const Role& _role) {
+        if (_role.captures) {
+            _station.rig.Generate(Sdi(_role.channel + 1), {.format = NTV2_FORMAT_625_5000});
+            Capture& capture = m_capture.emplace(_station.module, _role.channel);
+            for (const auto& [name, value] : _role.settings) capture.Set(name, value);
+            EXPECT_EQ(capture.Start(), S_OK);
+            StepToAFrame(_station.rig, _role.channel, capture);
+        } else {
+            const Playout& playout = m_playout.emplace(_station.module, _role.channel);
+            for (const auto& [name, value] : _role.settings) playout.Set(name, value);
+            EXPECT_EQ(playout.Put(_station.runtime.MakeFrame(_role.format).Get()), S_OK);
+        }
+    }
+    User(const User&) = delete;
+    User& operator=(const User&) = delete;
+    ~User() {
+        const HRESULT stopped = m_capture ? m_capture->Close() : m_playout->Close();
+        EXPECT_EQ(stopped, S_OK);
+    }
+
+private:
+    std::optional<Capture> m_capture;
+    std::optional<Playout> m_playout;
+};
+
+TEST(BoardWide, OnlyTheLastChannelToStopPutsTheBoardBack) {
+    const std::vector<std::pair<const wchar_t*, const wchar_t*>> single = {{L"multiformat", L"false"}};
+    const std::vector<std::pair<const wchar_t*, const wchar_t*>> referenced = {{L"multiformat", L"false"},
+                                                                               {L"ref-in", L"external"}};
+    const std::vector<std::pair<const wchar_t*, const wchar_t*>> pair12 = {{L"multiformat", L"false"},
+                                                                           {L"bypass12.enable", L"true"}};
+    const struct {
+        const char* name;
+        NTV2DeviceID model;
+        bool multiFormat;  // as the board is found
+        Role first;
+        Role second;
+    } cases[] = {
+        {"two outputs of one format",
+         DEVICE_ID_CORVID88,
+         false,
+         {false, NTV2_CHANNEL1, eMVF_PAL, referenced},
+         {false, NTV2_CHANNEL2, eMVF_PAL, referenced}},
+        {"an output beside an input",
+         DEVICE_ID_CORVID88,
+         false,
+         {false, NTV2_CHANNEL1, eMVF_PAL, single},
+         {true, NTV2_CHANNEL3, eMVF_PAL, single}},
+        {"an input beside an output",
+         DEVICE_ID_CORVID88,
+         false,
+         {true, NTV2_CHANNEL3, eMVF_PAL, single},
+         {false, NTV2_CHANNEL1, eMVF_PAL, single}},
+        {"multi-format outputs",
+         DEVICE_ID_CORVID88,
+         true,
+         {false, NTV2_CHANNEL1, eMVF_PAL, {}},
+         {false, NTV2_CHANNEL2, eMVF_HD1080_50i, {}}},
+        {"one pair of relays",
+         DEVICE_ID_CORVID24,
+         false,
+         {false, NTV2_CHANNEL1, eMVF_PAL, pair12},
+         {false, NTV2_CHANNEL2, eMVF_PAL, pair12}},
+        {"4K outputs",
+         DEVICE_ID_KONA5_8KMK,
+         false,
+         {false, NTV2_CHANNEL1, eMVF_4K_UHD_25p, single},
+         {false, NTV2_CHANNEL3, eMVF_4K_UHD_25p, single}},
+    };
+    for (const auto& [name, model, multiFormat, first, second] : cases) {
+        SCOPED_TRACE(name);
+        Station station(Clock::Stepped, model);
+        const bool foundInMultiFormat = multiFormat;
+        station.rig.Change([=](BoardState& _state) { _state.multiFormat = foundInMultiFormat; });
+        const BoardState before = BoardWide(station.rig.State());
+
+        std::optional<User> firstUser(std::in_place, station, first);
+        std::optional<User> secondUser(std::in_place, station, second);
+        const BoardState bothStarted = BoardWide(station.rig.State());
+        EXPECT_NE(bothStarted, before);
+
+        // A capture's open has taken the board's stream, and its stop gives back what it took.
+        BoardState secondAlone = bothStarted;
+        if (first.captures) {
+            secondAlone.streamApplication = before.streamApplication;
+            secondAlone.streamProcess = before.streamProcess;
+        }
+        firstUser.reset();
+        EXPECT_EQ(BoardWide(station.rig.State()), secondAlone);
+        secondUser.reset();
+        EXPECT_EQ(BoardWide(station.rig.State()), before);
+    }
+}
+
+// The other process's simulated board is its own, but the two share a name, and so their locks and their record.
+TEST(BoardWide, AChannelOfAnotherProcessKeepsTheBoardAsItNeedsIt) {
+    Station station;
+    const std::string board = OwnBoardName(0);
+    OtherProcess holder(L"channel_holder.exe \"" + std::wstring(board.begin(), board.end()) + L"\" multiformat=false");
+    ASSERT_TRUE(holder.Holds());
+
+    std::optional<User> user(std::in_place, station,
+                             Role{false, NTV2_CHANNEL2, eMVF_HD1080_50i, {{L"multiformat", L"false"}}});
+    const BoardState started = station.rig.State();
+    user.reset();
+    EXPECT_EQ(station.rig.State(), started);
+    holder.LetGo();
+}
+
+}  // namespace
+}  // namespace kx::test
