@@ -40,7 +40,8 @@ void Complain(const std::string& _setting, const std::string& _what) {
 }
 
 bool SameName(std::string_view _one, std::string_view _other) {
-    return std::ranges::equal(_one, _other, [](char _a, char _b) { return std::tolower(_a) == std::tolower(_b); });
+    return std::ranges::equal(_one, _other,
+                              [](unsigned char _a, unsigned char _b) { return std::tolower(_a) == std::tolower(_b); });
 }
 
 // The non-empty parts between separators, without the spaces around them.
