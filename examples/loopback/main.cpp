@@ -174,7 +174,7 @@ bool Run(const Options& _options) {
     for (const wchar_t* name : {L"capture_cc", L"capture_vanc"}) {
         Check(As<IKXProps>(capture)->PropsSet(MakeText(name).get(), MakeText(L"true").get()), "PropsSet");
     }
-    // Asked for, the capture takes four links of a 4K or 8K picture for one.
+    // A capture takes four links for one 4K or 8K picture only when it is asked for that format.
     const VidProps format = FindFormat(As<IKXFormat>(capture), _options.format);
     Check(As<IKXFormat>(capture)->FormatVideoSet(eMFT_Input, &format), "FormatVideoSet");
     const Programme programme(format);
