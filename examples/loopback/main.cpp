@@ -146,6 +146,9 @@ Tally Watch(const Programme& _programme, const ComPtr<IKXSource_I>& _input, int 
         const std::optional<int> number = Programme::NumberOf(*frame.Get());
         if (number == last || (!number && !last)) continue;
         const bool inOrder = number && number > last;
+        // A board repeats a late host's last picture in silence. When a busy capture lost the frame itself, that
+        // repeat is all that arrives of it, and the frame counts as dropped.
+        if (inOrder && Programme::IsSilent(*frame.Get())) continue;
         if (const char* damage = inOrder ? _programme.FindDamage(*frame.Get(), *number) : "picture") {
             std::printf("frame %d: wrong %s\n", number.value_or(-1), damage);
             ++tally.damaged;
