@@ -43,8 +43,9 @@ private:
     CComPtr<CComObject<CCoKXRendererAJA2>> m_object;
 };
 
+template <size_t kWidth, size_t kHeight>
 double Unpremultiply() {
-    constexpr size_t kPixels = size_t{1920} * 1080;
+    constexpr size_t kPixels = kWidth * kHeight;
     std::vector<uint8_t> picture(kPixels * kBgraPixelBytes);
     std::vector<uint8_t> copy(picture.size());
     std::ranges::generate(picture, [random = std::minstd_rand()]() mutable { return static_cast<uint8_t>(random()); });
@@ -72,7 +73,8 @@ double IdleProcessor() {
     return 100 * (ProcessorTime() - before) / (kIdleMs * kTicksPerMs);
 }
 
-const Figure kUnpremultiply("key.unpremultiply-1080", "us", Unpremultiply);
+const Figure kUnpremultiply("key.unpremultiply-1080", "us", Unpremultiply<1920, 1080>);
+const Figure kUnpremultiply8K("key.unpremultiply-4320", "us", Unpremultiply<7680, 4320>);
 const Figure kOverhead("playout.overhead-1080", "us", Overhead<eMVF_HD1080_50i>);
 const Figure kOverhead4K("playout.overhead-2160", "us", Overhead<eMVF_4K_UHD_25p>);
 const Figure kIdle("playout.idle-cpu", "%", IdleProcessor);

@@ -1,12 +1,28 @@
 #include "host.h"
 
+#include <kestrix/results.h>
+
 #include <cstdio>
 #include <stdexcept>
 
+namespace {
+
+// What a host most often meets, in words.
+const char* Meaning(HRESULT _result) {
+    switch (_result) {
+    case kx::kChannelBusy: return ": the channel, or another of those that a 4K or 8K picture needs, is in use";
+    case kx::kFormatNotUsable: return ": the board cannot play this format";
+    case kx::kNoDevice: return ": no board was found";
+    default: return "";
+    }
+}
+
+}  // namespace
+
 HRESULT Check(HRESULT _result, const char* _what) {
     if (SUCCEEDED(_result)) return _result;
-    char message[128];
-    std::snprintf(message, sizeof(message), "%s failed with 0x%08lX", _what, _result);
+    char message[256];
+    std::snprintf(message, sizeof(message), "%s failed with 0x%08lX%s", _what, _result, Meaning(_result));
     throw std::runtime_error(message);
 }
 

@@ -16,6 +16,7 @@ constexpr const char* kUsage = R"(Plays a test programme on one channel and chec
   --seconds N     how long to check; 5 by default
   --out N         the channel that plays, counted from 1; 1 by default
   --in N          the channel that captures; by default the next one
+  --list          names the formats that the capturing channel offers, and plays nothing
   --help          this text
 
 It fails when nothing arrives or anything is damaged. Dropped frames are only reported.
@@ -30,6 +31,7 @@ struct Options {
     int seconds = 5;
     int out = 1;
     int in = 0;
+    bool list = false;
 };
 
 // Counted from the first frame that arrives, since the capture takes a moment to lock to the signal.
@@ -57,7 +59,10 @@ Options ReadOptions(const std::vector<std::string>& _arguments) {
     for (size_t index = 0; index < _arguments.size(); index += 2) {
         const std::string& name = _arguments[index];
         const std::string value = index + 1 < _arguments.size() ? _arguments[index + 1] : "";
-        if (name == "--format") {
+        if (name == "--list") {
+            options.list = true;
+            --index;  // it takes no value
+        } else if (name == "--format") {
             options.format = value;
         } else if (name == "--seconds") {
             options.seconds = PositiveNumber(value);
@@ -73,18 +78,33 @@ Options ReadOptions(const std::vector<std::string>& _arguments) {
     return options;
 }
 
-// A format's text begins with its name.
-VidProps FindFormat(const ComPtr<IKXFormat>& _formats, const std::string& _name) {
-    const std::wstring prefix = std::wstring(_name.begin(), _name.end()) + L' ';
+struct NamedFormat {
+    std::string name;
+    VidProps props;
+};
+
+// What the channel's board can capture. A format's text begins with its name.
+std::vector<NamedFormat> FormatsOf(const ComPtr<IKXFormat>& _formats) {
+    std::vector<NamedFormat> formats;
     int count = 0;
     Check(_formats->FormatVideoGetCount(eMFT_Input, &count), "FormatVideoGetCount");
     for (int index = 0; index < count; ++index) {
         VidProps format{};
         BSTR text = nullptr;
         Check(_formats->FormatVideoGetByIndex(eMFT_Input, index, &format, &text), "FormatVideoGetByIndex");
-        if (TakeText(text).starts_with(prefix)) return format;
+        const std::wstring wide = TakeText(text);
+        if (format.width == 0) continue;  // "Disabled" and "Custom" are no pictures
+        const std::wstring name = wide.substr(0, wide.find(L' '));
+        formats.push_back({std::string(name.begin(), name.end()), format});
     }
-    throw std::runtime_error("the capture channel has no format " + _name);
+    return formats;
+}
+
+VidProps FindFormat(const ComPtr<IKXFormat>& _formats, const std::string& _name) {
+    for (const NamedFormat& format : FormatsOf(_formats)) {
+        if (format.name == _name) return format.props;
+    }
+    throw std::runtime_error("the capture channel has no format " + _name + "; --list names those it has");
 }
 
 ComPtr<IUnknown> OpenChannel(REFCLSID _clsid, int _channel, const char* _role) {
@@ -126,6 +146,9 @@ Tally Watch(const Programme& _programme, const ComPtr<IKXSource_I>& _input, int 
         const std::optional<int> number = Programme::NumberOf(*frame.Get());
         if (number == last || (!number && !last)) continue;
         const bool inOrder = number && number > last;
+        // A board repeats a late host's last picture in silence. When a busy capture lost the frame itself, that
+        // repeat is all that arrives of it, and the frame counts as dropped.
+        if (inOrder && Programme::IsSilent(*frame.Get())) continue;
         if (const char* damage = inOrder ? _programme.FindDamage(*frame.Get(), *number) : "picture") {
             std::printf("frame %d: wrong %s\n", number.value_or(-1), damage);
             ++tally.damaged;
@@ -141,13 +164,22 @@ Tally Watch(const Programme& _programme, const ComPtr<IKXSource_I>& _input, int 
     return tally;
 }
 
+bool List(const Options& _options) {
+    const auto capture = OpenChannel(__uuidof(KXCaptureAJA2), _options.in, "Formats of");
+    for (const NamedFormat& format : FormatsOf(As<IKXFormat>(capture))) std::printf("%s\n", format.name.c_str());
+    return true;
+}
+
 bool Run(const Options& _options) {
+    if (_options.list) return List(_options);
     const auto playout = OpenChannel(__uuidof(KXRendererAJA2), _options.out, "Playing on  ");
     const auto capture = OpenChannel(__uuidof(KXCaptureAJA2), _options.in, "Capturing on");
     for (const wchar_t* name : {L"capture_cc", L"capture_vanc"}) {
         Check(As<IKXProps>(capture)->PropsSet(MakeText(name).get(), MakeText(L"true").get()), "PropsSet");
     }
+    // A capture takes four links for one 4K or 8K picture only when it is asked for that format.
     const VidProps format = FindFormat(As<IKXFormat>(capture), _options.format);
+    Check(As<IKXFormat>(capture)->FormatVideoSet(eMFT_Input, &format), "FormatVideoSet");
     const Programme programme(format);
 
     // Whichever side ends first, by an error too, ends the other.

@@ -106,6 +106,12 @@ std::optional<int> Programme::NumberOf(IKXFrame& _frame) {
     return static_cast<int>(number);
 }
 
+bool Programme::IsSilent(IKXFrame& _frame) {
+    const MFrameInfo info = InfoOf(_frame);
+    const std::span samples(reinterpret_cast<const int32_t*>(info.audioData), info.audioBytes / sizeof(int32_t));
+    return !samples.empty() && std::ranges::all_of(samples, [](int32_t _sample) { return _sample == 0; });
+}
+
 const char* Programme::FindDamage(IKXFrame& _frame, int _number) const {
     const MFrameInfo info = InfoOf(_frame);
     if (!IsPictureWhole(info, _number)) return "picture";

@@ -18,6 +18,8 @@ public:
 
     // Nothing for a picture that is not the programme's.
     static std::optional<int> NumberOf(IKXFrame& _frame);
+    // Has sound, all of it zero. The programme's tone is never silent for a whole frame.
+    static bool IsSilent(IKXFrame& _frame);
 
     // The first thing that differs from what was sent as `_number`, or null.
     const char* FindDamage(IKXFrame& _frame, int _number) const;

@@ -10,6 +10,7 @@ namespace kx {
 namespace {
 
 constexpr size_t kGroupBytes = 4 * kBgraPixelBytes;
+constexpr size_t kBlockBytes = 2 * kGroupBytes;  // one AVX2 register
 constexpr size_t kAlphaAt = 3;
 
 // A factor has eight fractional bits, so that one multiplication of 16 bits stands for the division.
@@ -17,23 +18,46 @@ constexpr float kFactorOfAlpha1 = 255.0F * 256;
 constexpr float kLargestFactor = 32767;
 constexpr int kAlphaFactor = 256 << 16;  // in the upper word of the pair red, alpha
 
-// The same steps as Img_UnpremultiplyBGRA4, on two groups at once.
-KX_TARGET_AVX2 void UnpremultiplyPairsOfGroups(uint8_t* _to, const uint8_t* _from, size_t _pairs) noexcept {
-    const __m256i zero = _mm256_setzero_si256();
-    for (size_t at = 0; at < _pairs * 2 * kGroupBytes; at += 2 * kGroupBytes) {
-        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(_from + at));
-        const __m256i alpha = _mm256_srli_epi32(pixels, 24);
-        const __m256 quotient = _mm256_div_ps(_mm256_set1_ps(kFactorOfAlpha1), _mm256_cvtepi32_ps(alpha));
-        const __m256i limited = _mm256_cvtps_epi32(_mm256_min_ps(quotient, _mm256_set1_ps(kLargestFactor)));
-        const __m256i factor = _mm256_sign_epi32(limited, alpha);
-        const __m256i blueGreen = _mm256_or_si256(factor, _mm256_slli_epi32(factor, 16));
-        const __m256i redAlpha = _mm256_or_si256(factor, _mm256_set1_epi32(kAlphaFactor));
-        const __m256i low =
-            _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, pixels), _mm256_unpacklo_epi32(blueGreen, redAlpha));
-        const __m256i high =
-            _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, pixels), _mm256_unpackhi_epi32(blueGreen, redAlpha));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(_to + at), _mm256_packus_epi16(low, high));
+// The factor of each pixel in the low word of its own. 65280 / 0 is infinite, which converts to 0x80000000: a
+// transparent pixel's low word is 0 as well.
+KX_TARGET_AVX2 KX_FORCE_INLINE __m256i FactorsOf(const uint8_t* _block) noexcept {
+    const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(_block));
+    const __m256 alpha = _mm256_cvtepi32_ps(_mm256_srli_epi32(pixels, 24));
+    const __m256i factor = _mm256_cvtps_epi32(_mm256_div_ps(_mm256_set1_ps(kFactorOfAlpha1), alpha));
+    return _mm256_min_epi32(factor, _mm256_set1_epi32(static_cast<int>(kLargestFactor)));
+}
+
+// The same steps as Img_UnpremultiplyBGRA4 with fewer instructions: blue and red are multiplied in one register,
+// green and alpha in the other, each byte at the top of its word, and the packed result is put back in order.
+KX_TARGET_AVX2 KX_FORCE_INLINE void Straighten(uint8_t* _to, const uint8_t* _from, __m256i _factors) noexcept {
+    const __m256i lowWordTwice = _mm256_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13, 0, 1, 0, 1, 4, 5,
+                                                  4, 5, 8, 9, 8, 9, 12, 13, 12, 13);
+    const __m256i inPixelOrder = _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 0, 8, 1, 9, 2,
+                                                  10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+    const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(_from));
+    const __m256i blueRed = _mm256_shuffle_epi8(_factors, lowWordTwice);
+    const __m256i greenAlpha = _mm256_blend_epi16(blueRed, _mm256_set1_epi32(kAlphaFactor), 0xAA);
+    const __m256i evens = _mm256_mulhi_epu16(_mm256_slli_epi16(pixels, 8), blueRed);
+    const __m256i odds = _mm256_mulhi_epu16(_mm256_and_si256(pixels, _mm256_set1_epi16(-256)), greenAlpha);
+    // Packing saturates; in each lane it gives blue, red of four pixels, then their green, alpha.
+    const __m256i straight = _mm256_shuffle_epi8(_mm256_packus_epi16(evens, odds), inPixelOrder);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(_to), straight);
+}
+
+// At least two blocks. The factors are worked out two blocks ahead, so that the division's latency is spent on the
+// blocks before. Every block is read before it is written, so the two buffers may be one.
+KX_TARGET_AVX2 void UnpremultiplyBlocks(uint8_t* _to, const uint8_t* _from, size_t _blocks) noexcept {
+    __m256i current = FactorsOf(_from);
+    __m256i next = FactorsOf(_from + kBlockBytes);
+    size_t at = 0;
+    for (const size_t end = (_blocks - 2) * kBlockBytes; at < end; at += kBlockBytes) {
+        const __m256i later = FactorsOf(_from + at + 2 * kBlockBytes);
+        Straighten(_to + at, _from + at, current);
+        current = next;
+        next = later;
     }
+    Straighten(_to + at, _from + at, current);
+    Straighten(_to + at + kBlockBytes, _from + at + kBlockBytes, next);
 }
 
 void UnpremultiplyPixel(uint8_t* _to, const uint8_t* _from) noexcept {
@@ -66,10 +90,10 @@ void Img_UnpremultiplyBGRA4(uint8_t* _to, const uint8_t* _from, size_t _groups) 
 
 void Img_UnpremultiplyBGRA(uint8_t* _to, const uint8_t* _from, size_t _pixels) noexcept {
     const size_t groups = _pixels / 4;
-    const size_t pairs = HasAvx2() ? groups / 2 : 0;
-    if (pairs != 0) UnpremultiplyPairsOfGroups(_to, _from, pairs);
-    const size_t done = pairs * 2 * kGroupBytes;
-    Img_UnpremultiplyBGRA4(_to + done, _from + done, groups - 2 * pairs);
+    const size_t blocks = HasAvx2() && groups >= 4 ? groups / 2 : 0;
+    if (blocks != 0) UnpremultiplyBlocks(_to, _from, blocks);
+    const size_t done = blocks * kBlockBytes;
+    Img_UnpremultiplyBGRA4(_to + done, _from + done, groups - 2 * blocks);
     for (size_t at = groups * kGroupBytes; at < _pixels * kBgraPixelBytes; at += kBgraPixelBytes) {
         UnpremultiplyPixel(_to + at, _from + at);
     }

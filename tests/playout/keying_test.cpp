@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "playout/player.h"
 #include "playout/unpremultiply.h"
@@ -36,6 +37,39 @@ TEST(Unpremultiply, BothWidthsFollowTheFormulaForEveryColourAndAlpha) {
     Img_UnpremultiplyBGRA(source.data(), source.data(), source.size() / 4);
     EXPECT_TRUE(narrow == expected);
     EXPECT_TRUE(source == expected);
+}
+
+// The arithmetic of a pixel in a whole group of four, and of one behind the last group.
+uint8_t GroupedColour(int _colour, int _alpha) {
+    const long factor = _alpha == 0 ? 0 : std::min(std::lrint(65280.0F / static_cast<float>(_alpha)), 32767L);
+    return static_cast<uint8_t>(std::min(_colour * factor / 256, 255L));
+}
+
+uint8_t LastColour(int _colour, int _alpha) {
+    return static_cast<uint8_t>(_alpha == 0 ? _colour : std::min(std::lround(_colour * 256.0 / _alpha), 255L));
+}
+
+// Neighbours of other alphas, lengths that end inside a register, and both in place and into another buffer.
+TEST(Unpremultiply, EachPixelOfAnyLengthComesOutAsItWouldAlone) {
+    std::minstd_rand random;
+    for (const size_t pixels : {size_t{1}, size_t{3}, size_t{4}, size_t{12}, size_t{15}, size_t{16}, size_t{20},
+                                size_t{23}, size_t{28}, size_t{33}, size_t{1001}}) {
+        Bytes source(pixels * kBgraPixelBytes);
+        std::ranges::generate(source, [&] { return static_cast<uint8_t>(random()); });
+        Bytes expected = source;
+        for (size_t pixel = 0; pixel < pixels; ++pixel) {
+            const bool grouped = pixel < pixels / 4 * 4;
+            uint8_t* colours = &expected[pixel * kBgraPixelBytes];
+            for (int colour = 0; colour < 3; ++colour) {
+                colours[colour] = (grouped ? GroupedColour : LastColour)(colours[colour], colours[3]);
+            }
+        }
+        Bytes copy(source.size());
+        Img_UnpremultiplyBGRA(copy.data(), source.data(), pixels);
+        Img_UnpremultiplyBGRA(source.data(), source.data(), pixels);
+        EXPECT_TRUE(copy == expected) << pixels << " pixels";
+        EXPECT_TRUE(source == expected) << pixels << " pixels in place";
+    }
 }
 
 TEST(Unpremultiply, PixelsBehindTheLastGroupAreRounded) {

@@ -1,9 +1,14 @@
 #include "boards/world.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <sstream>
 
 #include "ntv2utils.h"
+#include "values/model_table.h"
 
 namespace ntv2sim {
 namespace {
@@ -25,12 +30,78 @@ To Convert(From _time) {
     return std::chrono::round<To>(std::chrono::duration<double>(_time));
 }
 
+constexpr const char* kBoardsSetting = "NTV2SIM_BOARDS";
+constexpr const char* kCablesSetting = "NTV2SIM_CABLES";
+constexpr const char* kDefaultCables = "1-2 3-4 5-6 7-8";
+
+// The setting is for people, so what it gets wrong is said, and the rest of it still counts.
+void Complain(const std::string& _setting, const std::string& _what) {
+    std::fprintf(stderr, "ntv2_sim: %s: %s\n", _setting.c_str(), _what.c_str());
+}
+
+bool SameName(std::string_view _one, std::string_view _other) {
+    return std::ranges::equal(_one, _other,
+                              [](unsigned char _a, unsigned char _b) { return std::tolower(_a) == std::tolower(_b); });
+}
+
+// The non-empty parts between separators, without the spaces around them.
+std::vector<std::string> Split(const std::string& _text, const char* _separators) {
+    std::vector<std::string> split;
+    for (size_t at = 0; at < _text.size();) {
+        const size_t end = std::min(_text.find_first_of(_separators, at), _text.size());
+        const size_t first = _text.find_first_not_of(' ', at);
+        if (first < end) split.push_back(_text.substr(first, _text.find_last_not_of(' ', end - 1) - first + 1));
+        at = end + 1;
+    }
+    return split;
+}
+
+void AddBoards(World& _world, const char* _names) {
+    const std::vector<Model> models = RealModels();
+    for (const std::string& name : Split(_names, ",")) {
+        const auto model =
+            std::ranges::find_if(models, [&](const Model& _model) { return SameName(_model.name, name); });
+        if (model != models.end()) {
+            _world.AddBoard(model->id, {});
+            continue;
+        }
+        std::string complaint = "no model is called \"" + name + "\"; there are ";
+        for (const Model& each : models) complaint.append(each.name).append(&each == &models.back() ? "" : ", ");
+        Complain(kBoardsSetting, complaint);
+    }
+}
+
+// "3" is SDI 3 of the first board, "1:3" that of the second.
+std::optional<Connector> SdiNamed(const std::string& _text) {
+    int board = 0;
+    int number = 0;
+    char separator = 0;
+    std::istringstream text(_text);
+    if (_text.find(':') != std::string::npos && !(text >> board >> separator)) return std::nullopt;
+    if (!(text >> number) || !text.eof() || board < 0 || number < 1 || number > kMaxChannels) return std::nullopt;
+    return Sdi(number, board);
+}
+
+void AddCables(World& _world, const char* _pairs) {
+    for (const std::string& pair : Split(_pairs, ", ")) {
+        const size_t dash = pair.find('-');
+        const auto output = SdiNamed(pair.substr(0, dash));
+        const auto input = dash == std::string::npos ? std::nullopt : SdiNamed(pair.substr(dash + 1));
+        if (output && input) {
+            _world.studio.plugs.insert_or_assign(*input, *output);
+        } else {
+            Complain(kCablesSetting, "\"" + pair + "\" is no output-input pair such as 1-2 or 4-1:4");
+        }
+    }
+}
+
+// What a process finds that builds no rig. Two settings, read once, may change it: see docs/rig.md.
 std::shared_ptr<World> MakeDefaultWorld() {
     auto world = std::make_shared<World>(Clock::RealTime);
-    world->AddBoard(DEVICE_ID_CORVID88, {});
-    for (int output = 1; output < kMaxChannels; output += 2) {
-        world->studio.plugs.emplace(Sdi(output + 1), Sdi(output));
-    }
+    const char* boards = std::getenv(kBoardsSetting);
+    const char* cables = std::getenv(kCablesSetting);
+    AddBoards(*world, boards ? boards : "Corvid88");
+    AddCables(*world, cables ? cables : kDefaultCables);
     return world;
 }
 

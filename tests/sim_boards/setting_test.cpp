@@ -1,0 +1,28 @@
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+#include "ntv2devicescanner.h"
+
+namespace ntv2sim::test {
+namespace {
+
+std::vector<NTV2DeviceID> ModelsFound() {
+    std::vector<NTV2DeviceID> models;
+    NTV2DeviceInfo info;
+    for (ULWord index = 0; CNTV2DeviceScanner::GetDeviceInfo(index, info); ++index) models.push_back(info.deviceID);
+    return models;
+}
+
+// Each test runs in a process of its own, so the settings are read here for the first time.
+TEST(DefaultStudio, WithoutSettingsIsOneCorvid88) {
+    ASSERT_EQ(_putenv("NTV2SIM_BOARDS="), 0);
+    EXPECT_EQ(ModelsFound(), std::vector{DEVICE_ID_CORVID88});
+}
+
+TEST(DefaultStudio, SettingNamesItsBoardsInOrderAndSkipsWhatIsNoModel) {
+    ASSERT_EQ(_putenv("NTV2SIM_BOARDS=kona5-8kmk, bogus,,KonaIP s2110 ,Corvid88"), 0);
+    EXPECT_EQ(ModelsFound(), (std::vector{DEVICE_ID_KONA5_8KMK, DEVICE_ID_KONAIP_2110, DEVICE_ID_CORVID88}));
+}
+
+}  // namespace
+}  // namespace ntv2sim::test
