@@ -1,5 +1,6 @@
-// Named values in the order of their arrival, found by the hash of the name alone, whatever its case. Names that
-// hash alike are one name. The maps have no lock, and a change that throws leaves them as they were.
+// Named values in the order of their arrival, found by the hash of the name whatever its case. The hash folds more
+// than case ("[" and "{", "k" and U+044B hash alike), so a hit is confirmed by comparing the names without regard to
+// case. The maps have no lock, and a change that throws leaves them as they were.
 #pragma once
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "base/str_hash.h"
+#include "base/text.h"
 
 namespace kx {
 
@@ -23,8 +25,8 @@ public:
 
     // The positions of a key, ascending. Valid until the map is changed.
     std::span<const int> FindAll(std::wstring_view _key) const noexcept {
-        if (m_isLone) return std::span<const int>(&kFirst, GetSize() == 1 && m_entries[0].hash == Hash(_key) ? 1 : 0);
-        const auto found = m_index.find(Hash(_key));
+        if (m_isLone) return std::span<const int>(&kFirst, GetSize() == 1 && IsKeyAt(0, Hash(_key), _key) ? 1 : 0);
+        const auto found = FindGroup(*this, Hash(_key), _key);
         return found == m_index.end() ? std::span<const int>() : found->second;
     }
 
@@ -55,7 +57,7 @@ public:
             return true;
         }
         StartIndex();
-        std::vector<int>& positions = MakeRoomInIndex(hash);
+        std::vector<int>& positions = MakeRoomInIndex(hash, _key);
         m_entries.insert(m_entries.begin() + _position, {std::wstring(_key), std::move(_value), hash});
         if (_position != GetSize() - 1) ShiftPositions(_position, +1);
         Enter(positions, _position);
@@ -65,10 +67,12 @@ public:
     bool ReplaceAt(int _position, std::wstring_view _key, Value _value) {
         if (!IsValidPosition(_position)) return false;
         Entry entry{std::wstring(_key), std::move(_value), Hash(_key)};
-        if (!m_isLone && entry.hash != m_entries[_position].hash) {
+        if (!m_isLone && !IsKeyAt(_position, entry.hash, _key)) {
             if (kUniqueKeys && FindKey(_key) >= 0) return false;
-            Enter(MakeRoomInIndex(entry.hash), _position);
+            // Left first: until the entry is swapped, its new group would pass for the old one.
+            std::vector<int>& positions = MakeRoomInIndex(entry.hash, _key);
             RemoveFromIndex(_position);
+            Enter(positions, _position);
         }
         std::swap(m_entries[_position], entry);
         return true;
@@ -99,17 +103,41 @@ public:
 private:
     static constexpr int kFirst = 0;
 
+    // Each key has a group of positions in the index; keys that hash alike have a group each.
+    using Index = std::unordered_multimap<uint64_t, std::vector<int>>;
+
     static uint64_t Hash(std::wstring_view _key) noexcept { return StrHash64(_key, true); }
+
+    // The names are compared only once the hashes agree.
+    bool IsKeyAt(int _position, uint64_t _hash, std::wstring_view _key) const noexcept {
+        return m_entries[_position].hash == _hash && EqualsInAnyCase(m_entries[_position].key, _key);
+    }
+
+    // A group that a failed insertion left empty belongs to no key.
+    template <class Self>
+    static auto FindGroup(Self& _self, uint64_t _hash, std::wstring_view _key) noexcept {
+        const auto [first, last] = _self.m_index.equal_range(_hash);
+        const auto found = std::find_if(first, last, [&](const auto& _group) {
+            return !_group.second.empty() && EqualsInAnyCase(_self.m_entries[_group.second.front()].key, _key);
+        });
+        return found == last ? _self.m_index.end() : found;
+    }
 
     void StartIndex() {
         if (!m_isLone) return;
-        Enter(MakeRoomInIndex(m_entries[0].hash), kFirst);
+        Enter(MakeRoomInIndex(m_entries[0].hash, m_entries[0].key), kFirst);
         m_isLone = false;
     }
 
     // After this, entering one position cannot fail.
-    std::vector<int>& MakeRoomInIndex(uint64_t _hash) {
-        std::vector<int>& positions = m_index[_hash];
+    std::vector<int>& MakeRoomInIndex(uint64_t _hash, std::wstring_view _key) {
+        auto group = FindGroup(*this, _hash, _key);
+        if (group == m_index.end()) {
+            const auto [first, last] = m_index.equal_range(_hash);
+            const auto empty = std::find_if(first, last, [](const auto& _group) { return _group.second.empty(); });
+            group = empty != last ? empty : m_index.emplace(_hash, std::vector<int>());
+        }
+        std::vector<int>& positions = group->second;
         if (positions.size() == positions.capacity()) positions.reserve(2 * positions.size() + 1);
         return positions;
     }
@@ -119,7 +147,7 @@ private:
     }
 
     void RemoveFromIndex(int _position) noexcept {
-        const auto found = m_index.find(m_entries[_position].hash);
+        const auto found = FindGroup(*this, m_entries[_position].hash, m_entries[_position].key);
         std::vector<int>& positions = found->second;
         positions.erase(std::lower_bound(positions.begin(), positions.end(), _position));
         if (positions.empty()) m_index.erase(found);
@@ -132,7 +160,7 @@ private:
     }
 
     std::vector<Entry> m_entries;
-    std::unordered_map<uint64_t, std::vector<int>> m_index;
+    Index m_index;
     // The index is not used until a second entry comes. Most maps of a tree only ever hold their element's text.
     bool m_isLone = true;
 };

@@ -60,7 +60,10 @@ XMLNodePtr XMLNodeImpl::FindChildByAttribute(std::wstring_view _path, std::wstri
     const std::lock_guard lock(m_childrenLock);
     for (const auto& entry : m_children) {
         const XMLNodePtr& child = entry.value;
-        if (child->IsText() || (!_childName.empty() && entry.hash != wanted)) continue;
+        if (child->IsText() ||
+            (!_childName.empty() && (entry.hash != wanted || !EqualsInAnyCase(entry.key, _childName)))) {
+            continue;
+        }
         if (const auto text = child->FindAttribute<std::wstring>(_path); text && TextsMatch(*text, _value, _exact)) {
             return child;
         }
