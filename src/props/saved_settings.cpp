@@ -8,6 +8,7 @@
 #include "base/numbers.h"
 #include "base/registry_key.h"
 #include "com/bstr.h"
+#include "props/attribute_list.h"
 #include "props/helpers.h"
 #include "runtime/factory.h"
 
@@ -102,6 +103,17 @@ HRESULT WriteAttribute(const RegistryKey& _key, const XMLParse::NamedText& _attr
     return WriteText(_key, name, text);
 }
 
+// The root's attributes, and the pairs of the stored text that name attributes further down. The service gives those
+// to every object that comes later, so they are handed back as they were stored.
+std::wstring TextToStore(XMLNodeImpl& _root, std::wstring_view _stored) {
+    std::wstring text = _root.GetAttributesText();
+    for (const auto& [name, value] : XMLParse::ParseAttributeList(_stored)) {
+        if (XMLParse::CountPathItems(name) > 1)
+            text.append(L" ").append(name).append(L"=").append(XMLParse::QuoteValue(value));
+    }
+    return text;
+}
+
 }  // namespace
 
 void LoadFromRegistry(XMLNodeImpl& _root, const std::wstring& _key) {
@@ -119,7 +131,7 @@ void LoadFromRegistry(XMLNodeImpl& _root, const std::wstring& _key, IKXConfig* _
         // What could not be read must not be written over.
         if (SUCCEEDED(result) &&
             SUCCEEDED(_root.SetAttributesFromText(View(stored.Get()), Merge::ReplaceExisting, Names::Paths))) {
-            _service->ConfigSet(key.Get(), CComBSTR(_root.GetAttributesText()).Get());
+            _service->ConfigSet(key.Get(), CComBSTR(TextToStore(_root, View(stored.Get()))).Get());
         }
         XMLParse::Debug_XML(&_root, L"[LoadFromRegistry(MConfig)]");
         return;
