@@ -119,13 +119,13 @@ TEST(SavedSettings, ServiceThatKeepsTheKeyTakesThePlaceOfTheRegistry) {
 
 TEST(SavedSettings, ServiceKeepsSettingsOfChildNodesForEveryLaterObject) {
     const test::PrivateRegistry registry;
-    Service service(S_OK, L"a=1 s::b='x y' s[main]::c=2 t::u::v=\"it's\"");
+    Service service(S_OK, L"a=1 s::b='x y' s[main]::c=2 t::u::v=\"it's\" q'=5");
     for (int object = 0; object < 3; ++object) {
         const XMLNodePtr root = Tree(L"<r d=0/>");
         LoadFromRegistry(*root, kKey, &service);
         EXPECT_EQ(Shape(root), L"r d='0' a='1'(s b='x y'()s id='main' c='2'()t(u v=\"it's\"()))") << object;
     }
-    EXPECT_EQ(service.stored, L" d='0' a='1' s::b='x y' s[main]::c='2' t::u::v=\"it's\"");
+    EXPECT_EQ(service.stored, L" d='0' a='1' s::b='x y' s[main]::c='2' t::u::v=\"it's\" q'='5'");
 }
 
 }  // namespace
