@@ -1,14 +1,17 @@
-// Named values in the order of their arrival, found by the hash of the name alone, whatever its case. Names that
-// hash alike are one name. The maps have no lock, and a change that throws leaves them as they were.
+// Named values in the order of their arrival, found by the hash of the name whatever its case. The hash folds more
+// than case ("[" and "{", "k" and U+044B hash alike), so a hit is confirmed by comparing the names without regard to
+// case. The maps have no lock, and a change that throws leaves them as they were.
 #pragma once
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "base/str_hash.h"
+#include "base/text.h"
 
 namespace kx {
 
@@ -23,9 +26,9 @@ public:
 
     // The positions of a key, ascending. Valid until the map is changed.
     std::span<const int> FindAll(std::wstring_view _key) const noexcept {
-        if (m_isLone) return std::span<const int>(&kFirst, GetSize() == 1 && m_entries[0].hash == Hash(_key) ? 1 : 0);
-        const auto found = m_index.find(Hash(_key));
-        return found == m_index.end() ? std::span<const int>() : found->second;
+        if (m_isLone) return std::span<const int>(&kFirst, GetSize() == 1 && IsKeyAt(0, Hash(_key), _key) ? 1 : 0);
+        const std::vector<int>* found = FindGroup(*this, Hash(_key), _key);
+        return found ? std::span<const int>(*found) : std::span<const int>();
     }
 
     // The first position of a key, or -1.
@@ -55,7 +58,7 @@ public:
             return true;
         }
         StartIndex();
-        std::vector<int>& positions = MakeRoomInIndex(hash);
+        std::vector<int>& positions = MakeRoomInIndex(hash, _key);
         m_entries.insert(m_entries.begin() + _position, {std::wstring(_key), std::move(_value), hash});
         if (_position != GetSize() - 1) ShiftPositions(_position, +1);
         Enter(positions, _position);
@@ -65,10 +68,12 @@ public:
     bool ReplaceAt(int _position, std::wstring_view _key, Value _value) {
         if (!IsValidPosition(_position)) return false;
         Entry entry{std::wstring(_key), std::move(_value), Hash(_key)};
-        if (!m_isLone && entry.hash != m_entries[_position].hash) {
+        if (!m_isLone && !IsKeyAt(_position, entry.hash, _key)) {
             if (kUniqueKeys && FindKey(_key) >= 0) return false;
-            Enter(MakeRoomInIndex(entry.hash), _position);
+            // Left first: until the entry is swapped, its new group would pass for the old one.
+            std::vector<int>& positions = MakeRoomInIndex(entry.hash, _key);
             RemoveFromIndex(_position);
+            Enter(positions, _position);
         }
         std::swap(m_entries[_position], entry);
         return true;
@@ -84,6 +89,7 @@ public:
 
     void RemoveAll() noexcept {
         m_index.clear();
+        m_aliases.clear();
         m_entries.clear();
     }
 
@@ -99,19 +105,74 @@ public:
 private:
     static constexpr int kFirst = 0;
 
+    // Each key has a group of positions. The index holds one group for each hash; a key that only hashes like another
+    // one has its group among the aliases, which are rare, so that a lookup costs one search and one comparison.
+    using Index = std::unordered_map<uint64_t, std::vector<int>>;
+    using Aliases = std::unordered_multimap<uint64_t, std::vector<int>>;
+
     static uint64_t Hash(std::wstring_view _key) noexcept { return StrHash64(_key, true); }
+
+    // A key is nearly always asked for as it was entered, so the comparison without regard to case is left for the
+    // first character that differs. Four characters are compared at a time.
+    static bool IsSameKey(std::wstring_view _stored, std::wstring_view _key) noexcept {
+        constexpr size_t kStep = sizeof(uint64_t) / sizeof(wchar_t);
+        if (_stored.size() != _key.size()) return false;
+        size_t at = 0;
+        for (uint64_t left = 0, right = 0; at + kStep <= _key.size(); at += kStep) {
+            std::memcpy(&left, _stored.data() + at, sizeof(left));
+            std::memcpy(&right, _key.data() + at, sizeof(right));
+            if (left != right) break;
+        }
+        for (; at < _key.size(); ++at) {
+            if (_stored[at] != _key[at]) return EqualsInAnyCase(_stored.substr(at), _key.substr(at));
+        }
+        return true;
+    }
+
+    // The names are compared only once the hashes agree.
+    bool IsKeyAt(int _position, uint64_t _hash, std::wstring_view _key) const noexcept {
+        return m_entries[_position].hash == _hash && IsSameKey(m_entries[_position].key, _key);
+    }
+
+    // A group that a failed insertion left empty belongs to no key.
+    bool IsGroupOf(const std::vector<int>& _group, std::wstring_view _key) const noexcept {
+        return !_group.empty() && IsSameKey(m_entries[_group.front()].key, _key);
+    }
+
+    // The index's group first; the aliases only when there are any.
+    template <class Self>
+    static auto FindGroup(Self& _self, uint64_t _hash, std::wstring_view _key) noexcept
+        -> decltype(&_self.m_index.begin()->second) {
+        const auto found = _self.m_index.find(_hash);
+        if (found != _self.m_index.end() && _self.IsGroupOf(found->second, _key)) return &found->second;
+        if (_self.m_aliases.empty()) return nullptr;
+        const auto [first, last] = _self.m_aliases.equal_range(_hash);
+        const auto alias =
+            std::find_if(first, last, [&](const auto& _alias) { return _self.IsGroupOf(_alias.second, _key); });
+        return alias == last ? nullptr : &alias->second;
+    }
 
     void StartIndex() {
         if (!m_isLone) return;
-        Enter(MakeRoomInIndex(m_entries[0].hash), kFirst);
+        Enter(MakeRoomInIndex(m_entries[0].hash, m_entries[0].key), kFirst);
         m_isLone = false;
     }
 
     // After this, entering one position cannot fail.
-    std::vector<int>& MakeRoomInIndex(uint64_t _hash) {
-        std::vector<int>& positions = m_index[_hash];
-        if (positions.size() == positions.capacity()) positions.reserve(2 * positions.size() + 1);
-        return positions;
+    std::vector<int>& MakeRoomInIndex(uint64_t _hash, std::wstring_view _key) {
+        std::vector<int>* group = FindGroup(*this, _hash, _key);
+        if (!group) {
+            std::vector<int>& first = m_index[_hash];
+            if (first.empty()) {
+                group = &first;
+            } else {
+                const auto [from, to] = m_aliases.equal_range(_hash);
+                const auto empty = std::find_if(from, to, [](const auto& _alias) { return _alias.second.empty(); });
+                group = &(empty != to ? empty : m_aliases.emplace(_hash, std::vector<int>()))->second;
+            }
+        }
+        if (group->size() == group->capacity()) group->reserve(2 * group->size() + 1);
+        return *group;
     }
 
     static void Enter(std::vector<int>& _positions, int _position) {
@@ -119,20 +180,31 @@ private:
     }
 
     void RemoveFromIndex(int _position) noexcept {
-        const auto found = m_index.find(m_entries[_position].hash);
-        std::vector<int>& positions = found->second;
+        const uint64_t hash = m_entries[_position].hash;
+        std::vector<int>& positions = *FindGroup(*this, hash, m_entries[_position].key);
         positions.erase(std::lower_bound(positions.begin(), positions.end(), _position));
-        if (positions.empty()) m_index.erase(found);
+        if (!positions.empty()) return;
+        if (const auto found = m_index.find(hash); found != m_index.end() && &found->second == &positions) {
+            m_index.erase(found);
+            return;
+        }
+        const auto [first, last] = m_aliases.equal_range(hash);
+        m_aliases.erase(std::find_if(first, last, [&](const auto& _alias) { return &_alias.second == &positions; }));
     }
 
     void ShiftPositions(int _from, int _step) noexcept {
-        for (auto& indexed : m_index) {
-            for (int& position : indexed.second) position += position >= _from ? _step : 0;
-        }
+        const auto shift = [&](auto& _groups) {
+            for (auto& group : _groups) {
+                for (int& position : group.second) position += position >= _from ? _step : 0;
+            }
+        };
+        shift(m_index);
+        shift(m_aliases);
     }
 
     std::vector<Entry> m_entries;
-    std::unordered_map<uint64_t, std::vector<int>> m_index;
+    Index m_index;
+    Aliases m_aliases;
     // The index is not used until a second entry comes. Most maps of a tree only ever hold their element's text.
     bool m_isLone = true;
 };

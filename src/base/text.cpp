@@ -42,6 +42,12 @@ bool ContainsNoCase(std::wstring_view _text, std::wstring_view _part) noexcept {
            std::search(_text.begin(), _text.end(), _part.begin(), _part.end(), IsSameLetter) != _text.end();
 }
 
+bool EqualsInAnyCase(std::wstring_view _left, std::wstring_view _right) noexcept {
+    if (_left == _right) return true;
+    return _left.size() == _right.size() &&
+           CompareStringOrdinal(_left.data(), Length(_left), _right.data(), Length(_right), TRUE) == CSTR_EQUAL;
+}
+
 bool EqualsInUserLocale(std::wstring_view _left, std::wstring_view _right) noexcept {
     if (_left == _right) return true;
     if (_left.empty() || _right.empty()) return false;

@@ -23,6 +23,10 @@ bool EqualsNoCase(std::wstring_view _left, std::wstring_view _right) noexcept;
 bool StartsWithNoCase(std::wstring_view _text, std::wstring_view _prefix) noexcept;
 bool ContainsNoCase(std::wstring_view _text, std::wstring_view _part) noexcept;
 
+// Without regard to case in any script, as the system maps each character to upper case; no other rule of a locale
+// applies.
+bool EqualsInAnyCase(std::wstring_view _left, std::wstring_view _right) noexcept;
+
 // As VarBstrCmp compares in the user's default locale; case matters.
 bool EqualsInUserLocale(std::wstring_view _left, std::wstring_view _right) noexcept;
 

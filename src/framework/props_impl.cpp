@@ -202,30 +202,29 @@ std::optional<std::wstring> IMPropsImpl::Read(std::wstring_view _name) {
 }
 
 HRESULT IMPropsImpl::GetCount(std::wstring_view _path, int& _count) {
-    const CRWSynchroLiteGuard guard(m_propsLock, LockMode::Exclusive);
+    const CRWSynchroLiteGuard guard(m_propsLock, LockMode::Shared);
     const XMLNodePtr node = GetPropsNode(_path);
     if (!node) return E_INVALIDARG;
-    CollectSchemaNames(*node);
-    _count = ListedAttributes(*node) + node->GetElementCount();
+    _count = ListedAttributes(*node, SchemaNames(*node)) + node->GetElementCount();
     return S_OK;
 }
 
 // A node lists its attributes, then its children.
 HRESULT IMPropsImpl::GetByIndex(std::wstring_view _path, int _index, BSTR* _name, BSTR* _value, BOOL* _isNode) {
-    const CRWSynchroLiteGuard guard(m_propsLock, LockMode::Exclusive);
+    const CRWSynchroLiteGuard guard(m_propsLock, LockMode::Shared);
     if (_isNode) *_isNode = FALSE;
     const XMLNodePtr node = GetPropsNode(_path);
     if (!node) return EqualsNoCase(_path, kDescribedValues) ? GetDescribedValue(_index, _value) : E_INVALIDARG;
     if (_index < 0) return kBadIndex;
-    if (m_schemaNames.empty() && node->HasAttributesInfo()) CollectSchemaNames(*node);
-
-    if (IsIndexOf(m_schemaNames, _index)) {
-        const std::wstring& name = m_schemaNames[_index];
+    // Made afresh for each call, so that neither another node's count nor another thread's enumeration shifts it.
+    const std::vector<std::wstring> schemaNames = SchemaNames(*node);
+    if (IsIndexOf(schemaNames, _index)) {
+        const std::wstring& name = schemaNames[_index];
         CopyPairOut(name, node->FindAttribute<std::wstring>(name), _name, _value);
         return S_OK;
     }
     // A device's thread changes the tree without this lock, so what was counted may be gone.
-    const int attributes = ListedAttributes(*node);
+    const int attributes = ListedAttributes(*node, schemaNames);
     if (_index < attributes) {
         const std::optional<XMLParse::NamedText> attribute = node->GetAttributeByIndex(_index);
         if (!attribute) return E_UNEXPECTED;
@@ -251,7 +250,6 @@ HRESULT IMPropsImpl::GetDescribedValue(int _index, BSTR* _value) {
 
 HRESULT IMPropsImpl::Remove(std::wstring_view _name) {
     const CRWSynchroLiteGuard guard(m_propsLock, LockMode::Exclusive);
-    m_schemaNames.clear();
     if (EqualsNoCase(_name, kAllAttributes)) {
         m_pXMLProps->RemoveAllAttributes();
     } else if (EqualsNoCase(_name, kAllNodes)) {
@@ -262,12 +260,12 @@ HRESULT IMPropsImpl::Remove(std::wstring_view _name) {
     return S_OK;
 }
 
-void IMPropsImpl::CollectSchemaNames(XMLNodeImpl& _node) {
-    m_schemaNames = _node.GetAttributesInfoNames().value_or(std::vector<std::wstring>());
+std::vector<std::wstring> IMPropsImpl::SchemaNames(XMLNodeImpl& _node) {
+    return _node.GetAttributesInfoNames().value_or(std::vector<std::wstring>());
 }
 
-int IMPropsImpl::ListedAttributes(const XMLNodeImpl& _node) const {
-    return m_schemaNames.empty() ? _node.AttributesCount() : static_cast<int>(m_schemaNames.size());
+int IMPropsImpl::ListedAttributes(const XMLNodeImpl& _node, const std::vector<std::wstring>& _schemaNames) {
+    return _schemaNames.empty() ? _node.AttributesCount() : static_cast<int>(_schemaNames.size());
 }
 
 std::vector<std::wstring> IMPropsImpl::Options(std::wstring_view _name) const {

@@ -50,15 +50,13 @@ private:
     HRESULT GetByIndex(std::wstring_view _path, int _index, BSTR* _name, BSTR* _value, BOOL* _isNode);
     HRESULT GetDescribedValue(int _index, BSTR* _value);
     HRESULT Remove(std::wstring_view _name);
-    void CollectSchemaNames(XMLParse::XMLNodeImpl& _node);
-    int ListedAttributes(const XMLParse::XMLNodeImpl& _node) const;
+    // The names that a schema describes, then the node's other attributes; empty without a schema.
+    static std::vector<std::wstring> SchemaNames(XMLParse::XMLNodeImpl& _node);
+    static int ListedAttributes(const XMLParse::XMLNodeImpl& _node, const std::vector<std::wstring>& _schemaNames);
     std::vector<std::wstring> Options(std::wstring_view _name) const;
     std::optional<std::wstring> OptionHelp(std::wstring_view _name, std::wstring_view _option) const;
 
     CRWSynchroLiteRW m_propsLock;
-    // The attribute names of the node that was counted last, when a schema describes it. There is one list for the
-    // object, so a host counts a node and then enumerates that node.
-    std::vector<std::wstring> m_schemaNames;
     const XMLParse::XMLNodePtr m_pXMLProps;
 };
 

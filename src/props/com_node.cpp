@@ -3,6 +3,7 @@
 #include "com/bstr.h"
 #include "com/error.h"
 #include "com/ptr.h"
+#include "props/xml_names.h"
 
 namespace kx::XMLParse {
 namespace {
@@ -32,7 +33,7 @@ STDMETHODIMP CoXMLNode::NodeNameGet(BSTR* _name) noexcept {
 
 STDMETHODIMP CoXMLNode::NodeNameSet(BSTR _name) noexcept {
     return ComBoundary([&] {
-        if (View(_name).empty()) return E_INVALIDARG;
+        if (!IsWritableElementName(View(_name))) return E_INVALIDARG;
         SetName(View(_name));
         return S_OK;
     });

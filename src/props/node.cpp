@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "com/object.h"
+#include "props/xml_names.h"
 
 namespace kx::XMLParse {
 
@@ -49,6 +50,7 @@ bool XMLNodeImpl::HasName(std::wstring_view _name) const {
 }
 
 bool XMLNodeImpl::SetName(std::wstring_view _name) {
+    if (!IsWritableElementName(_name)) return false;
     // The parent's lock is held throughout, so that name and key agree however renames interleave.
     const XMLNodePtr parent = GetParent();
     const auto parentLock = parent ? std::unique_lock(parent->m_childrenLock) : std::unique_lock<CriticalSection>();

@@ -106,7 +106,7 @@ public:
     [[nodiscard]] std::wstring GetName() const;
     // Without a name: whether the node has one.
     [[nodiscard]] bool HasName(std::wstring_view _name = {}) const;
-    // False when the name is the same, letter case included.
+    // False when the name is the same, letter case included, and when the XML writer could not write it.
     bool SetName(std::wstring_view _name);
     // A text node's text; empty for an element.
     [[nodiscard]] std::wstring GetValue() const;
@@ -311,9 +311,10 @@ T XMLNodeImpl::IncrementAttribute(std::wstring_view _path, std::type_identity_t<
     if (!place.node) return _delta;
     using Unsigned = std::make_unsigned_t<T>;
     const std::lock_guard lock(place.node->m_lock);
-    XMLAttribute& attribute = *place.node->AttributeToWrite(place.item.name, Replace::Yes, kAppend);
-    const auto sum = static_cast<T>(static_cast<Unsigned>(attribute.Get<T>()) + static_cast<Unsigned>(_delta));
-    attribute.Set(sum);
+    XMLAttribute* attribute = place.node->AttributeToWrite(place.item.name, Replace::Yes, kAppend);
+    if (!attribute) return _delta;
+    const auto sum = static_cast<T>(static_cast<Unsigned>(attribute->Get<T>()) + static_cast<Unsigned>(_delta));
+    attribute->Set(sum);
     return sum;
 }
 

@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "props/attribute_list.h"
 #include "props/node.h"
+#include "props/xml_names.h"
 
 namespace kx::XMLParse {
 
@@ -10,6 +11,7 @@ XMLAttribute* XMLNodeImpl::AttributeToWrite(std::wstring_view _name, Replace _re
     if (XMLAttribute* attribute = m_attributes.Find(_name)) {
         return _replace == Replace::Yes ? attribute : nullptr;
     }
+    if (!IsWritableAttributeName(_name)) return nullptr;
     if (_position >= 0 && _position < m_attributes.GetSize()) {
         m_attributes.InsertAt(_position, _name, XMLAttribute());
     } else {
@@ -81,10 +83,13 @@ std::wstring XMLNodeImpl::GetAttributesText(std::wstring_view _prefix) {
 HRESULT XMLNodeImpl::SetAttributesFromText(std::wstring_view _text, Merge _merge, Names _names) {
     const std::vector<AttributePair> pairs = ParseAttributeList(_text);
     if (_names == Names::Paths) {
-        const auto tooDeep = [left = LevelsLeft()](const AttributePair& _pair) {
-            return CountPathItems(_pair.name) - 1 > left;
+        const auto refused = [left = LevelsLeft()](const AttributePair& _pair) {
+            return CountPathItems(_pair.name) - 1 > left || !IsCreatablePath(_pair.name, LastPart::Attribute);
         };
-        if (std::ranges::any_of(pairs, tooDeep)) return E_INVALIDARG;
+        if (std::ranges::any_of(pairs, refused)) return E_INVALIDARG;
+    } else if (!std::ranges::all_of(pairs,
+                                    [](const AttributePair& _pair) { return IsWritableAttributeName(_pair.name); })) {
+        return E_INVALIDARG;
     }
     if (_merge == Merge::RemoveAllFirst && !_text.empty()) RemoveAllAttributes();
     for (const auto& [name, value] : pairs) {

@@ -1,5 +1,6 @@
 #include "base/text.h"
 #include "props/node.h"
+#include "props/xml_names.h"
 
 namespace kx::XMLParse {
 namespace {
@@ -14,7 +15,10 @@ bool TextsMatch(std::wstring_view _left, std::wstring_view _right, bool _exact) 
 
 XMLNodePtr XMLNodeImpl::GetNode(std::wstring_view _path, Create _create) {
     if (_path.empty()) return XMLNodePtr(this);
-    if (_create == Create::Yes && CountPathItems(_path) > LevelsLeft()) return {};
+    if (_create == Create::Yes &&
+        (CountPathItems(_path) > LevelsLeft() || !IsCreatablePath(_path, LastPart::Element))) {
+        return {};
+    }
     const AttributePlace place = GetAttributePlace(_path, _create);
     return place.node ? place.node->Step(place.item, _create) : XMLNodePtr();
 }
@@ -22,7 +26,11 @@ XMLNodePtr XMLNodeImpl::GetNode(std::wstring_view _path, Create _create) {
 AttributePlace XMLNodeImpl::GetAttributePlace(std::wstring_view _path, Create _create) {
     PathParser parser(_path);
     AttributePlace place{this, parser.Next()};
-    if (!parser.AtEnd() && _create == Create::Yes && CountPathItems(_path) - 1 > LevelsLeft()) place.node = nullptr;
+    // Checked before the first node is made, so that a path that is refused leaves nothing behind.
+    if (!parser.AtEnd() && _create == Create::Yes &&
+        (CountPathItems(_path) - 1 > LevelsLeft() || !IsCreatablePath(_path, LastPart::Attribute))) {
+        place.node = nullptr;
+    }
     for (; place.node && !parser.AtEnd(); place.item = parser.Next()) {
         place.node = place.node->Step(place.item, _create).GetAddRef();
     }
@@ -34,7 +42,7 @@ XMLNodePtr XMLNodeImpl::Step(const PathItem& _item, Create _create) {
     const std::lock_guard lock(m_childrenLock);
     XMLNodePtr child = _item.selector.empty() ? FindChild(_item.name, _item.index)
                                               : FindChildByAttribute(kIdAttribute, _item.selector, true, _item.name);
-    if (!child && _create == Create::Yes) {
+    if (!child && _create == Create::Yes && IsWritableElementName(_item.name)) {
         child = CreateNode(_item.name);
         if (!_item.selector.empty()) child->SetAttribute(kIdAttribute, _item.selector);
         AppendChild(child);
@@ -60,7 +68,10 @@ XMLNodePtr XMLNodeImpl::FindChildByAttribute(std::wstring_view _path, std::wstri
     const std::lock_guard lock(m_childrenLock);
     for (const auto& entry : m_children) {
         const XMLNodePtr& child = entry.value;
-        if (child->IsText() || (!_childName.empty() && entry.hash != wanted)) continue;
+        if (child->IsText() ||
+            (!_childName.empty() && (entry.hash != wanted || !EqualsInAnyCase(entry.key, _childName)))) {
+            continue;
+        }
         if (const auto text = child->FindAttribute<std::wstring>(_path); text && TextsMatch(*text, _value, _exact)) {
             return child;
         }
@@ -69,8 +80,8 @@ XMLNodePtr XMLNodeImpl::FindChildByAttribute(std::wstring_view _path, std::wstri
 }
 
 XMLNodePtr XMLNodeImpl::AddNode(std::wstring_view _path, std::wstring_view _text) {
-    const AttributePlace place =
-        CountPathItems(_path) <= LevelsLeft() ? GetAttributePlace(_path, Create::Yes) : AttributePlace();
+    const bool fits = CountPathItems(_path) <= LevelsLeft() && IsCreatablePath(_path, LastPart::Element);
+    const AttributePlace place = fits ? GetAttributePlace(_path, Create::Yes) : AttributePlace();
     if (!place.node) return {};
     XMLNodePtr node = CreateNode(place.item.name);
     node->AppendText(_text);

@@ -8,6 +8,7 @@
 #include "base/numbers.h"
 #include "base/registry_key.h"
 #include "com/bstr.h"
+#include "props/attribute_list.h"
 #include "props/helpers.h"
 #include "runtime/factory.h"
 
@@ -102,6 +103,25 @@ HRESULT WriteAttribute(const RegistryKey& _key, const XMLParse::NamedText& _attr
     return WriteText(_key, name, text);
 }
 
+// Stored settings are applied one by one: a name that the tree refuses costs only its own setting.
+template <class Store>
+void ApplyEach(std::wstring_view _stored, Store _store) {
+    for (const auto& [name, value] : XMLParse::ParseAttributeList(_stored)) _store(name, value);
+}
+
+// The root's attributes, and the pairs of the stored text that are not among them: those that name attributes further
+// down, and those that the tree refused. The service gives them to every object that comes later, so they are handed
+// back as they were stored.
+std::wstring TextToStore(XMLNodeImpl& _root, std::wstring_view _stored) {
+    std::wstring text = _root.GetAttributesText();
+    ApplyEach(_stored, [&](std::wstring_view _name, std::wstring_view _value) {
+        if (XMLParse::CountPathItems(_name) > 1 || !_root.HasAttribute(_name)) {
+            text.append(L" ").append(_name).append(L"=").append(XMLParse::QuoteValue(_value));
+        }
+    });
+    return text;
+}
+
 }  // namespace
 
 void LoadFromRegistry(XMLNodeImpl& _root, const std::wstring& _key) {
@@ -109,17 +129,14 @@ void LoadFromRegistry(XMLNodeImpl& _root, const std::wstring& _key) {
 }
 
 void LoadFromRegistry(XMLNodeImpl& _root, const std::wstring& _key, IKXConfig* _service) {
-    using XMLParse::Merge;
-    using XMLParse::Names;
-
     const CComBSTR key(_key);
     CComBSTR stored;
     const HRESULT result = _service ? _service->ConfigGet(key.Get(), stored.Put()) : E_NOINTERFACE;
     if (result != S_FALSE && result != E_NOINTERFACE) {
         // What could not be read must not be written over.
-        if (SUCCEEDED(result) &&
-            SUCCEEDED(_root.SetAttributesFromText(View(stored.Get()), Merge::ReplaceExisting, Names::Paths))) {
-            _service->ConfigSet(key.Get(), CComBSTR(_root.GetAttributesText()).Get());
+        if (SUCCEEDED(result)) {
+            ApplyEach(View(stored.Get()), [&](auto _path, auto _value) { _root.SetAttributeByPath(_path, _value); });
+            _service->ConfigSet(key.Get(), CComBSTR(TextToStore(_root, View(stored.Get()))).Get());
         }
         XMLParse::Debug_XML(&_root, L"[LoadFromRegistry(MConfig)]");
         return;
@@ -128,7 +145,7 @@ void LoadFromRegistry(XMLNodeImpl& _root, const std::wstring& _key, IKXConfig* _
     if (const RegistryKey saved = RegistryKey::Open(HKEY_CURRENT_USER, _key.c_str())) ReadValues(saved, _root);
     SaveToRegistry(_root, HKEY_CURRENT_USER, _key);
     // A service that does not keep the key may still override values, for this object only.
-    _root.SetAttributesFromText(View(stored.Get()));
+    ApplyEach(View(stored.Get()), [&](auto _name, auto _value) { _root.SetAttribute(_name, _value); });
     XMLParse::Debug_XML(&_root, L"[LoadFromRegistry]");
 }
 

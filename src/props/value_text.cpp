@@ -56,7 +56,27 @@ GUID GuidFromText(std::wstring_view _text) {
     return std::bit_cast<GUID>(bytes);
 }
 
+constexpr size_t kFourCCLength = sizeof(DWORD);
+
+// A code that is neither four characters nor named is written in hexadecimal, with a third digit where two would make
+// it look like four characters ("0x10").
+std::wstring FourCCText(DWORD _code) {
+    std::wstring text = FourCCToText(_code);
+    return text.size() == kFourCCLength && text.starts_with(L"0x") && _code <= 0xFF ? Format(L"0x%03X", _code) : text;
+}
+
+std::optional<DWORD> HexadecimalFourCC(std::wstring_view _text) {
+    if (_text.size() == kFourCCLength || !(_text.starts_with(L"0x") || _text.starts_with(L"0X"))) return std::nullopt;
+    const std::wstring_view digits = _text.substr(2);
+    if (digits.empty() || !std::ranges::all_of(digits, [](wchar_t _digit) { return HexDigitValue(_digit) >= 0; })) {
+        return std::nullopt;
+    }
+    const auto [number, rest] = ParseUInt64(digits, 16);
+    return number <= 0xFFFFFFFF ? std::optional(static_cast<DWORD>(number)) : std::nullopt;
+}
+
 DWORD FourCCFromText(std::wstring_view _text) {
+    if (const std::optional<DWORD> code = HexadecimalFourCC(_text)) return *code;
     constexpr DWORD kNamed[] = {kFourCC_ARGB32, kFourCC_RGB32, kFourCC_RGB24, kFourCC_RGB8, kFourCC_ARGB4444,
                                 BI_RGB,         BI_RLE8,       BI_RLE4,       BI_BITFIELDS};
     constexpr std::wstring_view kSpellings[] = {L"YUY2", L"YVYU", L"UYVY", L"YV12", L"HDYC", L"I420",
@@ -83,7 +103,7 @@ struct Renderer {
     std::wstring operator()(int64_t _value) const { return Format(L"%I64d", _value); }
     std::wstring operator()(uint64_t _value) const { return Format(L"0x%016I64X", _value); }
     std::wstring operator()(double _value) const { return DoubleToText(_value); }
-    std::wstring operator()(FourCCValue _value) const { return FourCCToText(_value.code); }
+    std::wstring operator()(FourCCValue _value) const { return FourCCText(_value.code); }
     std::wstring operator()(Color _value) const { return ColorToText(_value); }
     std::wstring operator()(const SYSTEMTIME& _value) const { return DateTimeToText(_value); }
 

@@ -1,4 +1,5 @@
 #include "base/text.h"
+#include "props/attribute_list.h"
 #include "props/blanks.h"
 #include "props/node.h"
 #include "props/xml_scanner.h"
@@ -14,6 +15,17 @@ Tag FindFirstElement(std::wstring_view& _text) {
 
 std::wstring NodeNameOf(const Tag& _tag) {
     return _tag.kind == TagKind::Section ? std::wstring(_tag.name) : ToLower(_tag.name);
+}
+
+// Unlike the name=value lists of hosts, a tag's values may hold references by number.
+void SetTagAttributes(XMLNodeImpl& _node, std::wstring_view _attributes) {
+    for (const auto& [name, value] : ParseAttributeList(_attributes)) {
+        if (value.find(L'&') == std::wstring_view::npos) {
+            _node.SetAttribute(name, value);
+        } else {
+            _node.SetAttribute(name, DecodeValue(value));
+        }
+    }
 }
 
 // Line breaks and indentation around a run are layout; its spaces are text.
@@ -37,7 +49,7 @@ HRESULT XMLNodeImpl::LoadXML(std::wstring_view _text, LoadMode _mode) {
     if (first.kind == TagKind::Section) {
         draft->AppendText(DecodeText(first.content));
     } else {
-        draft->SetAttributesFromText(first.content);
+        SetTagAttributes(*draft, first.content);
     }
     if (first.kind == TagKind::Opening && !draft->ReadContent(_text, first.name, LevelsLeft())) return E_INVALIDARG;
 
@@ -65,7 +77,7 @@ bool XMLNodeImpl::ReadContent(std::wstring_view _text, std::wstring_view _closin
         } else if (tag.kind == TagKind::Opening || tag.kind == TagKind::Empty) {
             if (open.size() > _levelsLeft) return false;
             const XMLNodePtr child = CreateNode(NodeNameOf(tag));
-            if (!tag.content.empty()) child->SetAttributesFromText(tag.content);
+            if (!tag.content.empty()) SetTagAttributes(*child, tag.content);
             node.AppendChild(child);
             if (tag.kind == TagKind::Opening) open.push_back({child, tag.name});
         }

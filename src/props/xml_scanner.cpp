@@ -74,6 +74,7 @@ struct Reference {
     std::wstring_view start;
     size_t length;
     wchar_t character;
+    bool givesNothing = false;
 };
 
 constexpr Reference kReferences[] = {
@@ -81,16 +82,19 @@ constexpr Reference kReferences[] = {
     {L"&nb", 6, L' '}, {L"&co", 6, 0x00A9}, {L"&re", 5, 0x00AE}, {L"&qu", 6, L'"'},
 };
 
-// The text starts at "&#". The character after the number is taken for its ';'.
+constexpr std::wstring_view kByNumber = L"&#";
+
+// The text starts at "&#". The character after the number is taken for its ';'. Without digits it stands for nothing.
 Reference ReadNumericReference(std::wstring_view _text) {
     const bool hexadecimal = _text.starts_with(L"&#x");
-    const std::wstring_view start = _text.substr(0, hexadecimal ? 3 : 2);
-    const auto [number, rest] = ParseInt64(_text.substr(start.size()), hexadecimal ? 16 : 0);
-    return {start, _text.size() - rest.size() + 1, static_cast<wchar_t>(number)};
+    const std::wstring_view digits = _text.substr(hexadecimal ? 3 : 2);
+    const auto [number, rest] = ParseInt64(digits, hexadecimal ? 16 : 0);
+    const size_t length = _text.size() - rest.size() + 1;
+    return {kByNumber, length, static_cast<wchar_t>(number), rest.size() == digits.size()};
 }
 
 std::optional<Reference> ReadReference(std::wstring_view _text) {
-    if (_text.starts_with(L"&#")) return ReadNumericReference(_text);
+    if (_text.starts_with(kByNumber)) return ReadNumericReference(_text);
     for (const Reference& reference : kReferences) {
         if (_text.starts_with(reference.start)) return reference;
     }
@@ -130,14 +134,35 @@ std::wstring DecodeText(std::wstring_view _text) {
         if (rest.front() != L'&') {
             decoded += rest.front();
         } else if (const std::optional<Reference> reference = ReadReference(rest)) {
-            if (reference->character == L'\0') break;
-            decoded += reference->character;
-            keepBlank = keepBlank || reference->start == L"&nb";
+            // A character by number may be any, U+0000 too, and is meant even when it is blank.
+            if (!reference->givesNothing) decoded += reference->character;
+            keepBlank =
+                keepBlank || reference->start == L"&nb" || (reference->start == kByNumber && !reference->givesNothing);
             length = std::min(reference->length, rest.size());
         }
         rest.remove_prefix(length);
     }
     return keepBlank || !SkipBlanks(decoded).empty() ? decoded : std::wstring();
+}
+
+std::wstring DecodeValue(std::wstring_view _value) {
+    std::wstring decoded;
+    for (size_t at = 0; at < _value.size();) {
+        const std::wstring_view rest = _value.substr(at);
+        const bool hexadecimal = rest.starts_with(L"&#x");
+        const std::wstring_view digits = rest.substr(rest.starts_with(kByNumber) ? (hexadecimal ? 3 : 2) : rest.size());
+        const bool startsWithDigit = !digits.empty() && HexDigitValue(digits.front()) >= 0 &&
+                                     (hexadecimal || HexDigitValue(digits.front()) < 10);
+        const auto [number, after] = ParseUInt64(digits, hexadecimal ? 16 : 10);
+        if (startsWithDigit && after.starts_with(L';') && number <= 0xFFFF) {
+            decoded += static_cast<wchar_t>(number);
+            at = _value.size() - after.size() + 1;
+        } else {
+            decoded += rest.front();
+            ++at;
+        }
+    }
+    return decoded;
 }
 
 }  // namespace kx::XMLParse

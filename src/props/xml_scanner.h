@@ -27,7 +27,11 @@ struct Tag {
 // Cuts the next tag, and the text before it, off the front of the text.
 [[nodiscard]] Tag FindTag(std::wstring_view& _text);
 
-// Resolves references and turns tabs and line breaks into blanks. Text that is blank gives the empty text.
+// Resolves references and turns tabs and line breaks into blanks. Text that is blank gives the empty text, unless a
+// reference gave some of it.
 [[nodiscard]] std::wstring DecodeText(std::wstring_view _text);
+
+// Resolves the references by number ("&#9;", "&#x9;") in an attribute's value and leaves all else as it stands.
+[[nodiscard]] std::wstring DecodeValue(std::wstring_view _value);
 
 }  // namespace kx::XMLParse

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <string>
 
+#include "props/blanks.h"
 #include "props/node.h"
 
 namespace kx::XMLParse {
@@ -40,7 +42,11 @@ private:
         const std::wstring name = _node.GetName();
         const std::vector<XMLNodePtr> children = _node.GetChildren();
         Indent(_depth);
-        m_text.append(L"<").append(name).append(_node.GetAttributesText());
+        m_text.append(L"<").append(name);
+        for (const NamedText& attribute : _node.GetAttributes()) {
+            m_text.append(L" ").append(attribute.name).append(L"=");
+            WriteValue(attribute.text);
+        }
         if (children.empty()) {
             m_text += L"/>";
             return;
@@ -74,15 +80,45 @@ private:
         }
     }
 
+    // Control characters, and those that the reader takes for layout and cuts from the ends of a text, go by number.
+    // So does the first character of a text of blanks alone, which the reader would drop.
     void WriteEscaped(std::wstring_view _text) {
-        for (const wchar_t character : _text) {
+        const bool onlyBlanks = SkipBlanks(_text).empty();
+        for (size_t at = 0; at < _text.size(); ++at) {
+            const wchar_t character = _text[at];
             switch (character) {
             case L'<': m_text += L"&lt;"; break;
             case L'>': m_text += L"&gt;"; break;
             case L'&': m_text += L"&amp;"; break;
-            default: m_text += character;
+            default:
+                if (character < L' ' || IsLayout(character) || (onlyBlanks && at == 0)) {
+                    WriteReference(character);
+                } else {
+                    m_text += character;
+                }
             }
         }
+    }
+
+    // The reader takes a value as it stands, but for references by number, which stand for control characters, for
+    // the quote around the value and for an '&' that would start a reference.
+    void WriteValue(std::wstring_view _value) {
+        const wchar_t quote = _value.find(L'\'') == std::wstring_view::npos ? L'\'' : L'"';
+        m_text += quote;
+        for (size_t at = 0; at < _value.size(); ++at) {
+            const wchar_t character = _value[at];
+            if (character < L' ' || character == quote ||
+                (character == L'&' && _value.substr(at + 1).starts_with(L'#'))) {
+                WriteReference(character);
+            } else {
+                m_text += character;
+            }
+        }
+        m_text += quote;
+    }
+
+    void WriteReference(wchar_t _character) {
+        m_text.append(L"&#").append(std::to_wstring(static_cast<unsigned>(_character))).append(L";");
     }
 
     void Indent(int _depth) { m_text.append(static_cast<size_t>(std::min(_depth, kMaxIndent)), L'\t'); }

@@ -100,11 +100,34 @@ TEST(Maps, HashHasItsReferenceValues) {
     EXPECT_NE(StrHash64(std::wstring(24, L'a') + L'b', true), StrHash64(L'b' + std::wstring(24, L'a'), true));
 }
 
-TEST(Maps, KeysThatHashAlikeAreOneKey) {
-    CStrHashMap<int> map;
-    EXPECT_TRUE(map.Add(L"a_b", 1));
-    EXPECT_FALSE(map.Add(L"A\177B", 2));
-    EXPECT_EQ(*map.Find(L"A_B"), 1);
+// The hash sets bit 0x20 of each character's low byte, which folds these pairs as well as the letters.
+TEST(Maps, KeysThatOnlyHashAlikeStayApart) {
+    const std::pair<const wchar_t*, const wchar_t*> kAlike[] = {
+        {L"a_b", L"A\177B"}, {L"k", L"\x044B"}, {L"[", L"{"}, {L"^x", L"~X"}, {L"@", L"`"}};
+    for (const auto& [first, second] : kAlike) {
+        ASSERT_EQ(StrHash64(first, true), StrHash64(second, true));
+        CStrHashMap<int> map;
+        EXPECT_TRUE(map.Add(first, 1));
+        EXPECT_TRUE(map.Add(second, 2)) << testing::PrintToString(std::wstring(second));
+        EXPECT_FALSE(map.Add(ToLower(first), 3));
+        EXPECT_EQ(*map.Find(first), 1);
+        EXPECT_EQ(*map.Find(second), 2);
+        EXPECT_TRUE(map.RemoveAt(0));
+        EXPECT_EQ(map.Find(first), nullptr);
+        EXPECT_EQ(*map.Find(second), 2);
+    }
+    CStrHashMap<int> cased;
+    EXPECT_TRUE(cased.Add(L"\u00C9cran", 1));
+    EXPECT_FALSE(cased.Add(L"\u00E9CRAN", 2)) << "case is that of every script";
+
+    CStrHashMultiMap<int> multi;
+    for (const wchar_t* key : {L"[", L"{", L"x", L"[", L"{"}) multi.Add(key, 0);
+    EXPECT_EQ(std::vector(multi.FindAll(L"{").begin(), multi.FindAll(L"{").end()), (std::vector{1, 4}));
+    EXPECT_TRUE(multi.ReplaceAt(1, L"[", 0));
+    EXPECT_TRUE(multi.ReplaceAt(3, L"x", 0));
+    EXPECT_EQ(std::vector(multi.FindAll(L"[").begin(), multi.FindAll(L"[").end()), (std::vector{0, 1}));
+    EXPECT_EQ(std::vector(multi.FindAll(L"{").begin(), multi.FindAll(L"{").end()), (std::vector{4}));
+    EXPECT_EQ(multi.FindAll(L"X").size(), 2U);
 
     CSimpleMap2<std::wstring, int> exact;
     exact.Add(L"ch1", 1);

@@ -131,6 +131,30 @@ TEST_F(Props, SchemaNamesComeFirstWhetherSetOrNot) {
     EXPECT_EQ(object->PropsGetByIndex(Text(L"_info_"), 2, nullptr, value.Put(), nullptr), E_INVALIDARG);
 }
 
+TEST_F(Props, NamesThatOnlyHashAlikeAreListedApart) {
+    Load(L"<r k='1'><attributes_info><\x044B/></attributes_info></r>");
+    ASSERT_EQ(Set(L"^", L"2"), S_OK);
+    ASSERT_EQ(Set(L"~", L"3"), S_OK);
+    EXPECT_EQ(Get(L"^") + Get(L"~"), L"23");
+    EXPECT_EQ(List(nullptr), (Texts{L"\x044B", L"k=1", L"^=2", L"~=3"}));
+}
+
+TEST_F(Props, EnumerationListsTheNodeItAsksAboutWhateverWasCountedBefore) {
+    Load(
+        L"<r><x a='1'><attributes_info><b/></attributes_info></x>"
+        L"<y><attributes_info><p/><q/></attributes_info></y></r>");
+    const auto first = [&](const wchar_t* _path) {
+        CComBSTR name;
+        const HRESULT result = object->PropsGetByIndex(Text(_path), 0, name.Put(), nullptr, nullptr);
+        return SUCCEEDED(result) ? name.Str() : L"failed";
+    };
+    int count = 0;
+    EXPECT_EQ(object->PropsGetCount(Text(L"y"), &count), S_OK);
+    EXPECT_EQ(first(L"x"), L"b");
+    EXPECT_EQ(object->PropsGetCount(Text(L"x"), &count), S_OK);
+    EXPECT_EQ(first(L"y"), L"p");
+}
+
 TEST_F(Props, RemoveTakesTheAttributeBeforeTheNode) {
     Load(L"<r x='1' y='2'><x/><z/></r>");
     EXPECT_EQ(object->PropsRemove(Text(L"x")), S_OK);

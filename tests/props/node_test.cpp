@@ -160,6 +160,27 @@ TEST(Node, ChildrenAreFoundByPositionByNameAndAtAnyDepth) {
     EXPECT_EQ(texts, L"1234");
 }
 
+// Each pair hashes alike: the hash sets bit 0x20 of each character's low byte.
+TEST(Node, NamesThatOnlyHashAlikeAreDifferentNames) {
+    const std::pair<const wchar_t*, const wchar_t*> kAlike[] = {
+        {L"k", L"\x044B"}, {L"@", L"`"}, {L"^", L"~"}, {L"_", L"\x7F"}};
+    const XMLNodePtr node = CreateNode(L"r");
+    for (const auto& [first, second] : kAlike) {
+        EXPECT_TRUE(node->SetAttribute(first, 1));
+        EXPECT_TRUE(node->SetAttribute(second, 2));
+        EXPECT_EQ(node->GetAttribute<int>(first), 1);
+        EXPECT_EQ(node->GetAttribute<int>(second), 2);
+    }
+    EXPECT_EQ(node->AttributesCount(), 8);
+
+    for (const wchar_t* name : {L"^", L"~", L"_[main]", L"\x7F[main]", L"_[main]"}) {
+        std::ignore = node->GetNode(name, Create::Yes);
+    }
+    EXPECT_EQ(node->GetChildrenCount(), 4);
+    EXPECT_EQ(node->GetChildrenCount(L"~"), 1);
+    EXPECT_EQ(node->GetNode(L"\x7F[main]")->GetName(), L"\x7F");
+}
+
 TEST(Node, PathNamesTheNodesBelowTheRootOrAnAncestor) {
     const XMLNodePtr root = Tree(L"<r top=1><a><b/><b v=1/></a></r>");
     const XMLNodePtr node = root->GetNode(L"a::b[1]");

@@ -99,7 +99,7 @@ TEST(SavedSettings, ServiceThatKeepsTheKeyTakesThePlaceOfTheRegistry) {
         const wchar_t* storedAfterwards;
         DWORD typeInRegistry;
     } kCases[] = {
-        {S_OK, L"r a='service' d='0'(s b='1'())", L" a='service' d='0'", REG_NONE},
+        {S_OK, L"r a='service' d='0'(s b='1'())", L" a='service' d='0' s::b='1'", REG_NONE},
         {E_ACCESSDENIED, L"r a='0' d='0'()", L"a=service s::b=1", REG_NONE},
         {E_NOINTERFACE, L"r a='5' d='0'()", L"a=service s::b=1", REG_DWORD},
         {S_FALSE, L"r a='service' d='0' s::b='1'()", L"a=service s::b=1", REG_DWORD},
@@ -115,6 +115,17 @@ TEST(SavedSettings, ServiceThatKeepsTheKeyTakesThePlaceOfTheRegistry) {
         EXPECT_EQ(StoredType(L"d"), typeInRegistry);
         EXPECT_EQ(StoredType(L"a"), DWORD{REG_DWORD}) << "the service's value is never saved";
     }
+}
+
+TEST(SavedSettings, ServiceKeepsSettingsOfChildNodesForEveryLaterObject) {
+    const test::PrivateRegistry registry;
+    Service service(S_OK, L"a=1 s::b='x y' s[main]::c=2 t::u::v=\"it's\" q'=5");
+    for (int object = 0; object < 3; ++object) {
+        const XMLNodePtr root = Tree(L"<r d=0/>");
+        LoadFromRegistry(*root, kKey, &service);
+        EXPECT_EQ(Shape(root), L"r d='0' a='1'(s b='x y'()s id='main' c='2'()t(u v=\"it's\"()))") << object;
+    }
+    EXPECT_EQ(service.stored, L" d='0' a='1' s::b='x y' s[main]::c='2' t::u::v=\"it's\" q'='5'");
 }
 
 }  // namespace

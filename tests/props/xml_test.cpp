@@ -20,7 +20,7 @@ TEST(XmlReader, TakesWhatItUnderstandsAndSkipsTheRest) {
         {L"<a v='&lt;'/>", L"a v='&lt;'()"},
         {L"<a><![CDATA[it's &lt; <b>]]>!</a>", L"a({it's < <b>!})"},
         {L"<a><![CDATA[a[b]]></a>", L"a({b})"},
-        {L"<![CDATA[x]]>", L"![CDATA[({x})"},
+        {L"<![CDATA[x]]>", L"({x})"},
         {L"<a><![CDATA[abcde", L"a({ab})"},
         {L"<a><b>t</a><c/>", L"a(b({t}c()))"},
         {L"<a><br x=1>text</br></a>", L"a(br(){text}br())"},
