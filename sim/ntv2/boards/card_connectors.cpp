@@ -63,6 +63,11 @@ bool CNTV2Card::SetSDITransmitEnable(NTV2Channel _connector, bool _enable) {
     return call.Needs(Widget::SdiOut, _connector) && Assign(call.State().sdi[_connector].transmit, _enable);
 }
 
+bool CNTV2Card::GetSDIOutputStandard(UWord _output, NTV2Standard& _standard) {
+    const Call call(*this, __func__);
+    return call.Has(Widget::SdiOut, _output) && Assign(_standard, call.State().sdi[_output].standard);
+}
+
 bool CNTV2Card::SetSDIOutputStandard(UWord _output, NTV2Standard _standard) {
     Call call(*this, __func__);
     return call.Needs(Widget::SdiOut, _output) && Assign(call.State().sdi[_output].standard, _standard);
@@ -84,10 +89,22 @@ bool CNTV2Card::SetSDIInLevelBtoLevelAConversion(UWord _input, bool _enable) {
            Assign(call.State().sdi[_input].levelBToA, _enable);
 }
 
+bool CNTV2Card::GetSDIOutLevelAtoLevelBConversion(UWord _output, bool& _enabled) {
+    const Call call(*this, __func__);
+    return call && NTV2DeviceCanDo3GLevelConversion(call.Model()) && call.Has(Widget::SdiOut, _output) &&
+           Assign(_enabled, call.State().sdi[_output].levelAToB);
+}
+
 bool CNTV2Card::SetSDIOutLevelAtoLevelBConversion(UWord _output, bool _enable) {
     Call call(*this, __func__);
     return call && NTV2DeviceCanDo3GLevelConversion(call.Model()) && call.Needs(Widget::SdiOut, _output) &&
            Assign(call.State().sdi[_output].levelAToB, _enable);
+}
+
+bool CNTV2Card::GetSDIOutRGBLevelAConversion(UWord _output, bool& _enabled) {
+    const Call call(*this, __func__);
+    return call && NTV2DeviceCanDoRGBLevelAConversion(call.Model()) && call.Has(Widget::SdiOut, _output) &&
+           Assign(_enabled, call.State().sdi[_output].rgbLevelA);
 }
 
 bool CNTV2Card::SetSDIOutRGBLevelAConversion(UWord _output, bool _enable) {
@@ -100,6 +117,16 @@ bool CNTV2Card::SetSDIOutRGBLevelAConversion(const NTV2ChannelSet& _outputs, boo
     return ForEach(_outputs, [&](NTV2Channel _output) {
         return SetSDIOutRGBLevelAConversion(static_cast<UWord>(_output), _enable);
     });
+}
+
+bool CNTV2Card::GetVideoHOffset(int& _offset, UWord _output) {
+    const Call call(*this, __func__);
+    return call.Has(Widget::SdiOut, _output) && Assign(_offset, call.State().sdi[_output].horizontalOffset);
+}
+
+bool CNTV2Card::GetVideoVOffset(int& _offset, UWord _output) {
+    const Call call(*this, __func__);
+    return call.Has(Widget::SdiOut, _output) && Assign(_offset, call.State().sdi[_output].verticalOffset);
 }
 
 bool CNTV2Card::SetVideoHOffset(int _offset, UWord _output) {
@@ -137,6 +164,11 @@ bool CNTV2Card::SetLHIHDMIOutColorSpace(NTV2LHIHDMIColorSpace _colorSpace) {
     return call.Needs(Widget::HdmiOut, 0) && Assign(call.State().hdmi.colorSpace, _colorSpace);
 }
 
+bool CNTV2Card::GetHDMIV2Mode(NTV2HDMIV2Mode& _mode) {
+    const Call call(*this, __func__);
+    return call && NTV2DeviceGetHDMIVersion(call.Model()) > 1 && Assign(_mode, call.State().hdmi.mode);
+}
+
 bool CNTV2Card::SetHDMIV2Mode(NTV2HDMIV2Mode _mode) {
     const Call call(*this, __func__);
     return call && NTV2DeviceGetHDMIVersion(call.Model()) > 1 && Assign(call.State().hdmi.mode, _mode);
@@ -167,9 +199,19 @@ bool CNTV2Card::SetAudioRate(NTV2AudioRate _rate, NTV2AudioSystem _system) {
            Assign(call.State().audio[_system].rate, _rate);
 }
 
+bool CNTV2Card::GetAudioBufferSize(NTV2AudioBufferSize& _size, NTV2AudioSystem _system) {
+    const Call call(*this, __func__);
+    return call.Has(Widget::AudioSystem, _system) && Assign(_size, call.State().audio[_system].bufferSize);
+}
+
 bool CNTV2Card::SetAudioBufferSize(NTV2AudioBufferSize _size, NTV2AudioSystem _system) {
     Call call(*this, __func__);
     return NeedsAudio(call, _system) && Assign(call.State().audio[_system].bufferSize, _size);
+}
+
+bool CNTV2Card::GetAudioLoopBack(NTV2AudioLoopBack& _mode, NTV2AudioSystem _system) {
+    const Call call(*this, __func__);
+    return call.Has(Widget::AudioSystem, _system) && Assign(_mode, call.State().audio[_system].loopBack);
 }
 
 bool CNTV2Card::SetAudioLoopBack(NTV2AudioLoopBack _mode, NTV2AudioSystem _system) {
@@ -186,6 +228,16 @@ bool CNTV2Card::SetAudioSystemInputSource(NTV2AudioSystem _system, NTV2AudioSour
     // The SDK passes over an input that does not exist, and the old one stays.
     if (_input < NTV2_EMBEDDED_AUDIO_INPUT_INVALID) system.input = _input;
     return true;
+}
+
+bool CNTV2Card::GetSDIOutputAudioSystem(NTV2Channel _output, NTV2AudioSystem& _system) {
+    const Call call(*this, __func__);
+    return call.Has(Widget::SdiOut, _output) && Assign(_system, call.State().sdi[_output].audioSystem);
+}
+
+bool CNTV2Card::GetSDIOutputDS2AudioSystem(NTV2Channel _output, NTV2AudioSystem& _system) {
+    const Call call(*this, __func__);
+    return call.Has(Widget::SdiOut, _output) && Assign(_system, call.State().sdi[_output].stream2AudioSystem);
 }
 
 bool CNTV2Card::SetSDIOutputAudioSystem(NTV2Channel _output, NTV2AudioSystem _system) {

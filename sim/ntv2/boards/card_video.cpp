@@ -132,6 +132,31 @@ bool CNTV2Card::SetVANCShiftMode(NTV2Channel _channel, NTV2VANCDataShiftMode _mo
     return NeedsStore(call, _channel) && Assign(call.State().channels[_channel].vancShift, _mode);
 }
 
+bool CNTV2Card::GetVANCShiftMode(NTV2Channel _channel, NTV2VANCDataShiftMode& _mode) {
+    const Call call(*this, __func__);
+    return HasStore(call, _channel) && Assign(_mode, call.State().channels[_channel].vancShift);
+}
+
+bool CNTV2Card::Get4kSquaresEnable(bool& _enabled, NTV2Channel _channel) {
+    const Call call(*this, __func__);
+    return HasStore(call, _channel) && Assign(_enabled, call.State().channels[_channel].squares);
+}
+
+bool CNTV2Card::GetTsiFrameEnable(bool& _enabled, NTV2Channel _channel) {
+    const Call call(*this, __func__);
+    return HasStore(call, _channel) && Assign(_enabled, call.State().channels[_channel].interleave);
+}
+
+bool CNTV2Card::GetQuadQuadFrameEnable(bool& _enabled, NTV2Channel _channel) {
+    const Call call(*this, __func__);
+    return HasStore(call, _channel) && Assign(_enabled, call.State().channels[_channel].quadQuad);
+}
+
+bool CNTV2Card::GetQuadQuadSquaresEnable(bool& _enabled, NTV2Channel _channel) {
+    const Call call(*this, __func__);
+    return HasStore(call, _channel) && Assign(_enabled, call.State().quadQuadSquares);
+}
+
 bool CNTV2Card::Set4kSquaresEnable(bool _enable, NTV2Channel _channel) {
     Call call(*this, __func__);
     return NeedsStore(call, _channel) && call.GetBoard().SetSquares(_channel, _enable);
