@@ -23,17 +23,15 @@ constexpr ULWord kDemoApplicationCode = NTV2_FOURCC('D', 'E', 'M', 'O');
 
 OutputClaim::OutputClaim(const BoardChannel& _board, OutputPlan _plan, XMLParse::XMLNodeImpl& _props,
                          const IpConfig& _ipConfig)
-    : m_board(_board), m_plan(std::move(_plan)), m_locks(_board.name) {
+    : m_board(_board), m_plan(std::move(_plan)), m_locks(_board.name), m_changes(_board.card) {
     TakeChannels();
     TakeFormat(_props.GetAttribute<bool>(kMultiFormatProperty, true));
     Init(_props);
     int unused = 0;
     _ipConfig.SetupBoard2110(m_board.card, m_board.Channel(), m_plan.format.video, unused);
-    if (!KX_BOARD_TRY(m_board.card.AutoCirculateStart(m_board.Channel()))) {
-        m_board.card.AutoCirculateStop(m_board.Channel(), true);
-        Throw(E_FAIL);
-    }
+    KX_BOARD_MUST(m_board.card.AutoCirculateStart(m_board.Channel()));
     if (m_multiformat) m_taskMode->LeaveInOemMode();
+    m_changes.Keep();
 }
 
 // Below 4K the output goes on showing its last picture, until the next start.
@@ -106,7 +104,7 @@ void OutputClaim::TakeFormat(bool _wantsMultiformat) {
     const bool expected = _wantsMultiformat && NTV2DeviceCanDoMultiFormat(m_board.model);
     lock(expected);
     m_taskMode.emplace(m_board.card);
-    m_multiformat = ApplyMultiFormatMode(m_board.card, m_board.model, expected);
+    m_multiformat = ApplyMultiFormat(m_board, expected, m_changes);
     if (m_multiformat != expected) lock(m_multiformat);
 }
 
@@ -116,7 +114,7 @@ void OutputClaim::Init(XMLParse::XMLNodeImpl& _props) {
             .Arm(_props.GetAttribute<int>(kBypassTimeoutProperty, kDefaultBypassTimeout),
                  GetFramesPerSecond(NTV2Format2FrameRate(m_plan.format.video, RateFolding::Exact)));
     }
-    const OutputSetup setup(m_board, m_plan, _props, m_locks, m_multiformat);
+    const OutputSetup setup(m_board, m_plan, _props, m_locks, m_multiformat, m_changes);
     setup.SetUpVideo();
     KX_LOG(kLogTrace, L"SetUpVideo() status=0");
     const NTV2AudioSystem audioSystem = setup.SetUpAudio();
@@ -126,6 +124,8 @@ void OutputClaim::Init(XMLParse::XMLNodeImpl& _props) {
 
     const RingSetupLock lock;
     KX_BOARD_MUST(m_board.card.AutoCirculateInitForOutput(m_board.Channel(), kRingFrames, audioSystem, kRingOptions));
+    m_changes.OnUndo(
+        [channel = m_board.Channel()](CNTV2Card& _card) { return _card.AutoCirculateStop(channel, true); });
 }
 
 }  // namespace kx

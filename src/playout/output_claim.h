@@ -2,6 +2,7 @@
 // destroying it gives back; both happen under the device's lock. A failed start throws, and has given back too.
 #pragma once
 
+#include "aja/board_changes.h"
 #include "aja/board_modes.h"
 #include "aja/channel_locks.h"
 #include "aja/ip_config.h"
@@ -47,6 +48,8 @@ private:
     CAutoObj<AJALocker> m_formatLock;
     std::optional<SavedTaskMode> m_taskMode;
     std::optional<RelayWatchdog> m_watchdog;
+    // Until the start has succeeded: all that it has set on the board, to be undone should it fail.
+    BoardChanges m_changes;
 };
 
 }  // namespace kx
