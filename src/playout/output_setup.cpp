@@ -202,7 +202,7 @@ void OutputSetup::SwitchEmbedders() const {
 void OutputSetup::SetUpRoutes() const {
     const auto isSomeoneElses = [&](NTV2Channel _channel) { return m_locks.IsSomeoneElses(_channel); };
     if (m_plan.layout != Layout::Single && !m_multiformat && std::ranges::none_of(OtherChannels(), isSomeoneElses)) {
-        KX_BOARD_TRY(m_card.ClearRouting());
+        ClearRouting();
     }
     const NTV2Standard standard = GetNTV2StandardFromVideoFormat(m_plan.format.video);
     if (m_plan.layout == Layout::Single) KX_LOG(kLogTrace, L"outputStandard: %d", standard);
@@ -214,6 +214,17 @@ void OutputSetup::SetUpRoutes() const {
     for (const Route& route : m_plan.routes) KX_BOARD_MUST(m_changes.Set(RouteInto(route.input), route.output));
     if (m_plan.background) SetUpMixer(*m_plan.background);
     if (m_plan.Is4K()) SetUp4KOutputs();
+}
+
+// A start that fails puts back all the routes that were there.
+void OutputSetup::ClearRouting() const {
+    NTV2XptConnections former;
+    if (!KX_BOARD_TRY(m_card.GetConnections(former)) || !KX_BOARD_TRY(m_card.ClearRouting())) return;
+    m_changes.OnUndo([former](CNTV2Card& _card) {
+        bool all = _card.ClearRouting();
+        for (const auto& [input, output] : former) all = _card.Connect(input, output, false) && all;
+        return all;
+    });
 }
 
 // A mixer works only with its foreground in step with its background.

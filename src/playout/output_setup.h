@@ -26,6 +26,7 @@ private:
     void SetReference() const;
     void EndTimecodeBypass() const;
     void SwitchEmbedders() const;
+    void ClearRouting() const;
     void SetUpMixer(NTV2Channel _background) const;
     void SetUp4KOutputs() const;
     std::vector<NTV2Channel> OtherChannels() const;

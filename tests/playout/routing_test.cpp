@@ -74,6 +74,20 @@ TEST(PlayoutRouting, QuadrantsReachTheMonitorAndAfterALineOutChangeHdmi) {
     EXPECT_TRUE(studio.Shows(Hdmi(), frame));
 }
 
+// Without multi-format mode a 4K start clears the board's routes, among them those of an output that was stopped.
+TEST(PlayoutRouting, FailedStartInOneFormatModePutsBackTheRoutesThatItCleared) {
+    Studio studio(DEVICE_ID_CORVID88);
+    studio.rig.Change([](ntv2sim::BoardState& _state) {
+        _state.routes[NTV2_XptSDIOut6Input] = NTV2_XptFrameBuffer6YUV;
+        _state.sdi[5].transmit = true;
+    });
+    const Player player(studio.rig, 0, {{L"multiformat", L"false"}});
+    const ntv2sim::BoardState found = studio.rig.State();
+    studio.rig.FailOnce("AutoCirculateStart");
+    EXPECT_TRUE(FAILED(player.Put(studio.Picture(eMVF_4K_UHD_25p))));
+    EXPECT_EQ(studio.rig.State(), found);
+}
+
 TEST(PlayoutRouting, ArgbIsConvertedForEveryLink) {
     for (const auto& [model, device, format, output] : {std::tuple{DEVICE_ID_CORVID88, 5, eMVF_PAL, 6},
                                                         {DEVICE_ID_KONA5_8KMK, 1, eMVF_4K_UHD_25p, 2},

@@ -210,6 +210,14 @@ bool CNTV2Card::ClearRouting() {
     return static_cast<bool>(call);
 }
 
+bool CNTV2Card::GetConnections(NTV2XptConnections& _connections) {
+    const Call call(*this, __func__);
+    if (!call) return false;
+    const auto& routes = call.State().routes;
+    _connections = NTV2XptConnections(routes.begin(), routes.end());
+    return true;
+}
+
 bool CNTV2Card::SetMixerFGInputControl(UWord _mixer, NTV2MixerKeyerInputControl _control) {
     Call call(*this, __func__);
     return call.Needs(Widget::Mixer, _mixer) && Assign(call.State().mixers[_mixer].foreground, _control);

@@ -90,6 +90,7 @@ public:
     bool Disconnect(NTV2InputCrosspointID _input);
     bool GetConnectedOutput(NTV2InputCrosspointID _input, NTV2OutputCrosspointID& _output);
     bool ClearRouting();
+    bool GetConnections(NTV2XptConnections& _connections);
     bool SetMixerFGInputControl(UWord _mixer, NTV2MixerKeyerInputControl _control);
     bool SetMixerBGInputControl(UWord _mixer, NTV2MixerKeyerInputControl _control);
     bool SetMixerMode(UWord _mixer, NTV2MixerKeyerMode _mode);
