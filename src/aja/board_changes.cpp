@@ -146,4 +146,72 @@ Setting<NTV2AudioLoopBack> AudioLoopBackOf(NTV2AudioSystem _system) {
             [=](CNTV2Card& _card, NTV2AudioLoopBack _mode) { return _card.SetAudioLoopBack(_mode, _system); }};
 }
 
+Setting<NTV2ReferenceSource> Reference() {
+    return {[](CNTV2Card& _card, NTV2ReferenceSource& _source) { return _card.GetReference(_source); },
+            [](CNTV2Card& _card, NTV2ReferenceSource _source) { return _card.SetReference(_source); }};
+}
+
+Setting<NTV2MixerKeyerInputControl> MixerForeground(UWord _mixer) {
+    return {[=](CNTV2Card& _card, NTV2MixerKeyerInputControl& _control) {
+                return _card.GetMixerFGInputControl(_mixer, _control);
+            },
+            [=](CNTV2Card& _card, NTV2MixerKeyerInputControl _control) {
+                return _card.SetMixerFGInputControl(_mixer, _control);
+            }};
+}
+
+Setting<NTV2MixerKeyerInputControl> MixerBackground(UWord _mixer) {
+    return {[=](CNTV2Card& _card, NTV2MixerKeyerInputControl& _control) {
+                return _card.GetMixerBGInputControl(_mixer, _control);
+            },
+            [=](CNTV2Card& _card, NTV2MixerKeyerInputControl _control) {
+                return _card.SetMixerBGInputControl(_mixer, _control);
+            }};
+}
+
+Setting<NTV2MixerKeyerMode> MixerMode(UWord _mixer) {
+    return {[=](CNTV2Card& _card, NTV2MixerKeyerMode& _mode) { return _card.GetMixerMode(_mixer, _mode); },
+            [=](CNTV2Card& _card, NTV2MixerKeyerMode _mode) { return _card.SetMixerMode(_mixer, _mode); }};
+}
+
+Setting<ULWord> MixerCoefficient(UWord _mixer) {
+    return {[=](CNTV2Card& _card, ULWord& _coefficient) { return _card.GetMixerCoefficient(_mixer, _coefficient); },
+            [=](CNTV2Card& _card, ULWord _coefficient) { return _card.SetMixerCoefficient(_mixer, _coefficient); }};
+}
+
+Setting<bool> EmbeddedAudioOf(NTV2Channel _output) {
+    return {[=](CNTV2Card& _card, bool& _on) { return _card.GetSDIOutputAudioEnabled(_output, _on); },
+            [=](CNTV2Card& _card, bool _on) { return _card.SetSDIOutputAudioEnabled(_output, _on); }};
+}
+
+Setting<bool> Link6G(NTV2Channel _output) {
+    return {[=](CNTV2Card& _card, bool& _on) { return _card.GetSDIOut6GEnable(_output, _on); },
+            [=](CNTV2Card& _card, bool _on) { return _card.SetSDIOut6GEnable(_output, _on); }};
+}
+
+Setting<bool> Link12G(NTV2Channel _output) {
+    return {[=](CNTV2Card& _card, bool& _on) { return _card.GetSDIOut12GEnable(_output, _on); },
+            [=](CNTV2Card& _card, bool _on) { return _card.SetSDIOut12GEnable(_output, _on); }};
+}
+
+Setting<NTV2Standard> HdmiStandard() {
+    return {[](CNTV2Card& _card, NTV2Standard& _standard) { return _card.GetHDMIOutVideoStandard(_standard); },
+            [](CNTV2Card& _card, NTV2Standard _standard) { return _card.SetHDMIOutVideoStandard(_standard); }};
+}
+
+Setting<NTV2FrameRate> HdmiFrameRate() {
+    return {[](CNTV2Card& _card, NTV2FrameRate& _rate) { return _card.GetHDMIOutVideoFPS(_rate); },
+            [](CNTV2Card& _card, NTV2FrameRate _rate) { return _card.SetHDMIOutVideoFPS(_rate); }};
+}
+
+Setting<NTV2LHIHDMIColorSpace> HdmiColorSpace() {
+    return {[](CNTV2Card& _card, NTV2LHIHDMIColorSpace& _colours) { return _card.GetLHIHDMIOutColorSpace(_colours); },
+            [](CNTV2Card& _card, NTV2LHIHDMIColorSpace _colours) { return _card.SetLHIHDMIOutColorSpace(_colours); }};
+}
+
+Setting<NTV2HDMIAudioChannels> HdmiAudioChannels() {
+    return {[](CNTV2Card& _card, NTV2HDMIAudioChannels& _channels) { return _card.GetHDMIOutAudioChannels(_channels); },
+            [](CNTV2Card& _card, NTV2HDMIAudioChannels _channels) { return _card.SetHDMIOutAudioChannels(_channels); }};
+}
+
 }  // namespace kx

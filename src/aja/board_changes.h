@@ -79,6 +79,12 @@ Setting<bool> Transmitting(NTV2Channel _connector);
 // NTV2_XptBlack stands for no route.
 Setting<NTV2OutputCrosspointID> RouteInto(NTV2InputCrosspointID _input);
 Setting<NTV2HDMIV2Mode> HdmiRasterMode();
+Setting<NTV2ReferenceSource> Reference();
+
+Setting<NTV2MixerKeyerInputControl> MixerForeground(UWord _mixer);
+Setting<NTV2MixerKeyerInputControl> MixerBackground(UWord _mixer);
+Setting<NTV2MixerKeyerMode> MixerMode(UWord _mixer);
+Setting<ULWord> MixerCoefficient(UWord _mixer);
 
 Setting<bool> ChannelEnabled(NTV2Channel _store);
 Setting<NTV2VideoFormat> VideoFormatOf(NTV2Channel _store);
@@ -96,6 +102,14 @@ Setting<bool> RgbLevelA(UWord _output);
 Setting<NTV2Standard> OutputStandardOf(UWord _output);
 Setting<NTV2AudioSystem> AudioSystemOfOutput(NTV2Channel _output);
 Setting<NTV2AudioSystem> Stream2AudioSystemOfOutput(NTV2Channel _output);
+Setting<bool> EmbeddedAudioOf(NTV2Channel _output);
+Setting<bool> Link6G(NTV2Channel _output);
+Setting<bool> Link12G(NTV2Channel _output);
+
+Setting<NTV2Standard> HdmiStandard();
+Setting<NTV2FrameRate> HdmiFrameRate();
+Setting<NTV2LHIHDMIColorSpace> HdmiColorSpace();
+Setting<NTV2HDMIAudioChannels> HdmiAudioChannels();
 
 Setting<ULWord> AudioChannelsOf(NTV2AudioSystem _system);
 Setting<NTV2AudioRate> AudioRateOf(NTV2AudioSystem _system);

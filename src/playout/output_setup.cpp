@@ -147,13 +147,13 @@ void OutputSetup::SetUpLinks() const {
 
 void OutputSetup::SetReference() const {
     if (m_board.model == DEVICE_ID_KONAIP_2110 || m_board.model == DEVICE_ID_KONAIP_1RX_1TX_2110) {
-        KX_BOARD_TRY(m_card.SetReference(NTV2_REFERENCE_SFP1_PTP));
+        KX_BOARD_TRY(m_changes.Set(Reference(), NTV2_REFERENCE_SFP1_PTP));
         return;
     }
     const std::optional<NTV2ReferenceSource> source = RefIn2NTV2RefSource(m_props);
-    if (!source || m_card.SetReference(*source)) return;
+    if (!source || m_changes.Set(Reference(), *source)) return;
     KX_LOG(kLogWarning, L"m_Device.SetReference(%d) - FAILED. Set NTV2_REFERENCE_FREERUN", *source);
-    KX_BOARD_TRY(m_card.SetReference(NTV2_REFERENCE_FREERUN));
+    KX_BOARD_TRY(m_changes.Set(Reference(), NTV2_REFERENCE_FREERUN));
 }
 
 void OutputSetup::EndTimecodeBypass() const {
@@ -181,7 +181,7 @@ NTV2AudioSystem OutputSetup::SetUpAudio() const {
     KX_BOARD_MUST(m_changes.Set(AudioSystemOfOutput(link), system));
     KX_BOARD_TRY(m_changes.Set(Stream2AudioSystemOfOutput(link), system));
     if (m_plan.toHdmi) {
-        KX_BOARD_TRY(m_card.SetHDMIOutAudioChannels(NTV2_HDMIAudio8Channels));
+        KX_BOARD_TRY(m_changes.Set(HdmiAudioChannels(), NTV2_HDMIAudio8Channels));
         KX_BOARD_TRY(m_card.SetHDMIOutAudioSource8Channel(NTV2_AudioChannel1_8, system));
     }
     KX_BOARD_TRY(m_changes.Set(AudioLoopBackOf(system), NTV2_AUDIO_LOOPBACK_OFF));
@@ -195,7 +195,7 @@ void OutputSetup::SwitchEmbedders() const {
         if (output != NTV2_CHANNEL1) name += L'.' + std::to_wstring(output);
         const auto value = m_props.GetAttribute<std::wstring>(name);
         const bool enable = EqualsNoCase(value, L"enable");
-        if (enable || EqualsNoCase(value, L"disable")) KX_BOARD_TRY(m_card.SetSDIOutputAudioEnabled(output, enable));
+        if (enable || EqualsNoCase(value, L"disable")) KX_BOARD_TRY(m_changes.Set(EmbeddedAudioOf(output), enable));
     }
 }
 
@@ -229,32 +229,45 @@ void OutputSetup::ClearRouting() const {
 
 // A mixer works only with its foreground in step with its background.
 void OutputSetup::SetUpMixer(NTV2Channel _background) const {
-    KX_BOARD_TRY(
-        m_card.SetReference(NTV2InputSourceToReferenceSource(NTV2ChannelToInputSource(_background, NTV2_IOKINDS_SDI))));
+    KX_BOARD_TRY(m_changes.Set(
+        Reference(), NTV2InputSourceToReferenceSource(NTV2ChannelToInputSource(_background, NTV2_IOKINDS_SDI))));
     if (NTV2DeviceHasBiDirectionalSDI(m_board.model)) KX_BOARD_MUST(m_changes.Set(Transmitting(_background), false));
     const UWord mixer = Number(m_board.Channel() / 2);
-    KX_BOARD_MUST(m_card.SetMixerFGInputControl(mixer, NTV2MIXERINPUTCONTROL_SHAPED));
-    KX_BOARD_MUST(m_card.SetMixerBGInputControl(mixer, NTV2MIXERINPUTCONTROL_FULLRASTER));
-    KX_BOARD_MUST(m_card.SetMixerMode(mixer, NTV2MIXERMODE_MIX));
-    KX_BOARD_MUST(m_card.SetMixerCoefficient(mixer, kForegroundFullyOn));
+    KX_BOARD_MUST(m_changes.Set(MixerForeground(mixer), NTV2MIXERINPUTCONTROL_SHAPED));
+    KX_BOARD_MUST(m_changes.Set(MixerBackground(mixer), NTV2MIXERINPUTCONTROL_FULLRASTER));
+    KX_BOARD_MUST(m_changes.Set(MixerMode(mixer), NTV2MIXERMODE_MIX));
+    KX_BOARD_MUST(m_changes.Set(MixerCoefficient(mixer), kForegroundFullyOn));
 }
 
 void OutputSetup::SetUp4KOutputs() const {
     // Such a board would bundle the four links into one on SDI 3.
     if (NTV2DeviceCanDo12GSDI(m_board.model) && !NTV2DeviceCanDo12gRouting(m_board.model)) {
         KX_LOG(kLogTrace, L"NTV2DeviceCanDo12GSDI(m_DeviceID) && !NTV2DeviceCanDo12gRouting(m_DeviceID)");
-        KX_BOARD_TRY(m_card.SetSDIOut6GEnable(NTV2_CHANNEL3, false));
-        KX_BOARD_TRY(m_card.SetSDIOut12GEnable(NTV2_CHANNEL3, false));
+        KX_BOARD_TRY(m_changes.Set(Link6G(NTV2_CHANNEL3), false));
+        KX_BOARD_TRY(m_changes.Set(Link12G(NTV2_CHANNEL3), false));
     }
     if (m_plan.downConverts) KX_BOARD_TRY(m_card.Enable4KDCRGBMode(m_plan.IsRgb()));
     if (m_plan.toHdmi && HasHdmi4KOutput(m_board.model)) {
-        KX_BOARD_TRY(m_card.WriteRegister(kRegHDMIOutControl, 0, kRegMaskHDMIV2TxBypass, kRegShiftHDMIV2TxBypass));
-        KX_BOARD_TRY(m_card.SetHDMIOutVideoStandard(GetNTV2StandardFromVideoFormat(m_plan.format.video)));
-        KX_BOARD_TRY(m_card.SetHDMIOutVideoFPS(NTV2Format2FrameRate(m_plan.format.video, RateFolding::Exact)));
-        KX_BOARD_TRY(m_card.SetLHIHDMIOutColorSpace(NTV2_LHIHDMIColorSpaceYCbCr));
+        EndHdmiBypass();
+        KX_BOARD_TRY(m_changes.Set(HdmiStandard(), GetNTV2StandardFromVideoFormat(m_plan.format.video)));
+        KX_BOARD_TRY(m_changes.Set(HdmiFrameRate(), NTV2Format2FrameRate(m_plan.format.video, RateFolding::Exact)));
+        KX_BOARD_TRY(m_changes.Set(HdmiColorSpace(), NTV2_LHIHDMIColorSpaceYCbCr));
     }
     // A board without such an HDMI output answers false.
     m_changes.Set(HdmiRasterMode(), NTV2_HDMI_V2_4K_PLAYBACK);
+}
+
+void OutputSetup::EndHdmiBypass() const {
+    ULWord bypass = 0;
+    if (!KX_BOARD_TRY(
+            m_card.ReadRegister(kRegHDMIOutControl, bypass, kRegMaskHDMIV2TxBypass, kRegShiftHDMIV2TxBypass)) ||
+        bypass == 0 ||
+        !KX_BOARD_TRY(m_card.WriteRegister(kRegHDMIOutControl, 0, kRegMaskHDMIV2TxBypass, kRegShiftHDMIV2TxBypass))) {
+        return;
+    }
+    m_changes.OnUndo([bypass](CNTV2Card& _card) {
+        return _card.WriteRegister(kRegHDMIOutControl, bypass, kRegMaskHDMIV2TxBypass, kRegShiftHDMIV2TxBypass);
+    });
 }
 
 }  // namespace kx

@@ -29,6 +29,7 @@ private:
     void ClearRouting() const;
     void SetUpMixer(NTV2Channel _background) const;
     void SetUp4KOutputs() const;
+    void EndHdmiBypass() const;
     std::vector<NTV2Channel> OtherChannels() const;
 
     const BoardChannel& m_board;

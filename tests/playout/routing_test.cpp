@@ -88,6 +88,37 @@ TEST(PlayoutRouting, FailedStartInOneFormatModePutsBackTheRoutesThatItCleared) {
     EXPECT_EQ(studio.rig.State(), found);
 }
 
+// What a start sets beyond a plain output: a mixer and the reference, HDMI, embedders, one link bundled from four.
+TEST(PlayoutRouting, FailedStartPutsBackKeyingHdmiAndAudioSettings) {
+    const struct {
+        NTV2DeviceID model;
+        int device;
+        eMVideoFormat format;
+        Settings settings;
+    } cases[] = {
+        {DEVICE_ID_CORVID88,
+         4,
+         eMVF_PAL,
+         {{L"keying", L"internal-in0"}, {L"AudioOutputEmbedderChannel.4", L"disable"}}},
+        {DEVICE_ID_CORVID88, 2, eMVF_PAL, {{L"keying", L"external-key5"}, {L"ref-in", L"sdi3"}}},
+        {DEVICE_ID_IO4KPLUS, 0, eMVF_4K_UHD_25p, {{L"line-out", L"hdmi"}}},
+        {DEVICE_ID_IO4KPLUS, 0, eMVF_4K_UHD_25p, {}},
+    };
+    for (const auto& [model, device, format, settings] : cases) {
+        SCOPED_TRACE(testing::Message() << NTV2DeviceIDToString(model) << " device " << device);
+        Studio studio(model);
+        studio.rig.Change([](ntv2sim::BoardState& _state) {
+            _state.sdi[2].out12G = true;
+            _state.reference = NTV2_REFERENCE_INPUT2;
+        });
+        const Player player(studio.rig, device, settings);
+        const ntv2sim::BoardState found = studio.rig.State();
+        studio.rig.FailOnce("AutoCirculateStart");
+        EXPECT_TRUE(FAILED(player.Put(studio.Picture(format))));
+        EXPECT_EQ(studio.rig.State(), found);
+    }
+}
+
 TEST(PlayoutRouting, ArgbIsConvertedForEveryLink) {
     for (const auto& [model, device, format, output] : {std::tuple{DEVICE_ID_CORVID88, 5, eMVF_PAL, 6},
                                                         {DEVICE_ID_KONA5_8KMK, 1, eMVF_4K_UHD_25p, 2},

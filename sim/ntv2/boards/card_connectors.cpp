@@ -73,6 +73,19 @@ bool CNTV2Card::SetSDIOutputStandard(UWord _output, NTV2Standard _standard) {
     return call.Needs(Widget::SdiOut, _output) && Assign(call.State().sdi[_output].standard, _standard);
 }
 
+bool CNTV2Card::GetSDIOut6GEnable(NTV2Channel _output, bool& _enabled) {
+    const Call call(*this, __func__);
+    return call && NTV2DeviceCanDo12GSDI(call.Model()) && call.Has(Widget::SdiOut, _output) &&
+           Assign(_enabled, call.State().sdi[NTV2DeviceCanDo12gRouting(call.Model()) ? _output : kBundledOutput].out6G);
+}
+
+bool CNTV2Card::GetSDIOut12GEnable(NTV2Channel _output, bool& _enabled) {
+    const Call call(*this, __func__);
+    return call && NTV2DeviceCanDo12GSDI(call.Model()) && call.Has(Widget::SdiOut, _output) &&
+           Assign(_enabled,
+                  call.State().sdi[NTV2DeviceCanDo12gRouting(call.Model()) ? _output : kBundledOutput].out12G);
+}
+
 bool CNTV2Card::SetSDIOut6GEnable(NTV2Channel _output, bool _enable) {
     Call call(*this, __func__);
     return SetLinkSpeed(call, _output, &SdiState::out6G, _enable);
@@ -147,6 +160,21 @@ bool CNTV2Card::GetHDMIInputColor(NTV2LHIHDMIColorSpace& _colorSpace, NTV2Channe
     const Signal signal = Arriving(call, Hdmi(input + 1, GetIndexNumber()));
     const bool rgb = signal && signal->picture.IsRgb();
     return Assign(_colorSpace, rgb ? NTV2_LHIHDMIColorSpaceRGB : NTV2_LHIHDMIColorSpaceYCbCr);
+}
+
+bool CNTV2Card::GetHDMIOutVideoStandard(NTV2Standard& _standard) {
+    const Call call(*this, __func__);
+    return call.Has(Widget::HdmiOut, 0) && Assign(_standard, call.State().hdmi.standard);
+}
+
+bool CNTV2Card::GetHDMIOutVideoFPS(NTV2FrameRate& _rate) {
+    const Call call(*this, __func__);
+    return call.Has(Widget::HdmiOut, 0) && Assign(_rate, call.State().hdmi.rate);
+}
+
+bool CNTV2Card::GetLHIHDMIOutColorSpace(NTV2LHIHDMIColorSpace& _colorSpace) {
+    const Call call(*this, __func__);
+    return call.Has(Widget::HdmiOut, 0) && Assign(_colorSpace, call.State().hdmi.colorSpace);
 }
 
 bool CNTV2Card::SetHDMIOutVideoStandard(NTV2Standard _standard) {
@@ -252,9 +280,19 @@ bool CNTV2Card::SetSDIOutputDS2AudioSystem(NTV2Channel _output, NTV2AudioSystem 
            Assign(call.State().sdi[_output].stream2AudioSystem, _system);
 }
 
+bool CNTV2Card::GetSDIOutputAudioEnabled(NTV2Channel _output, bool& _enabled) {
+    const Call call(*this, __func__);
+    return call.Has(Widget::SdiOut, _output) && Assign(_enabled, call.State().sdi[_output].embedAudio);
+}
+
 bool CNTV2Card::SetSDIOutputAudioEnabled(NTV2Channel _output, const bool& _enable) {
     const Call call(*this, __func__);
     return call.Has(Widget::SdiOut, _output) && Assign(call.State().sdi[_output].embedAudio, _enable);
+}
+
+bool CNTV2Card::GetHDMIOutAudioChannels(NTV2HDMIAudioChannels& _channels) {
+    const Call call(*this, __func__);
+    return call.Has(Widget::HdmiOut, 0) && Assign(_channels, call.State().hdmi.audioChannels);
 }
 
 bool CNTV2Card::SetHDMIOutAudioChannels(NTV2HDMIAudioChannels _channels) {

@@ -238,6 +238,26 @@ bool CNTV2Card::SetMixerCoefficient(UWord _mixer, ULWord _coefficient) {
     return call.Needs(Widget::Mixer, _mixer) && Assign(call.State().mixers[_mixer].coefficient, _coefficient);
 }
 
+bool CNTV2Card::GetMixerFGInputControl(UWord _mixer, NTV2MixerKeyerInputControl& _control) {
+    const Call call(*this, __func__);
+    return call.Has(Widget::Mixer, _mixer) && Assign(_control, call.State().mixers[_mixer].foreground);
+}
+
+bool CNTV2Card::GetMixerBGInputControl(UWord _mixer, NTV2MixerKeyerInputControl& _control) {
+    const Call call(*this, __func__);
+    return call.Has(Widget::Mixer, _mixer) && Assign(_control, call.State().mixers[_mixer].background);
+}
+
+bool CNTV2Card::GetMixerMode(UWord _mixer, NTV2MixerKeyerMode& _mode) {
+    const Call call(*this, __func__);
+    return call.Has(Widget::Mixer, _mixer) && Assign(_mode, call.State().mixers[_mixer].mode);
+}
+
+bool CNTV2Card::GetMixerCoefficient(UWord _mixer, ULWord& _coefficient) {
+    const Call call(*this, __func__);
+    return call.Has(Widget::Mixer, _mixer) && Assign(_coefficient, call.State().mixers[_mixer].coefficient);
+}
+
 bool CNTV2Card::Enable4KDCRGBMode(bool _enable) {
     Call call(*this, __func__);
     return call.Needs(Widget::DownConverter, 0) && Assign(call.State().downConverterRgb, _enable);

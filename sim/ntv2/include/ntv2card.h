@@ -95,6 +95,10 @@ public:
     bool SetMixerBGInputControl(UWord _mixer, NTV2MixerKeyerInputControl _control);
     bool SetMixerMode(UWord _mixer, NTV2MixerKeyerMode _mode);
     bool SetMixerCoefficient(UWord _mixer, ULWord _coefficient);
+    bool GetMixerFGInputControl(UWord _mixer, NTV2MixerKeyerInputControl& _control);
+    bool GetMixerBGInputControl(UWord _mixer, NTV2MixerKeyerInputControl& _control);
+    bool GetMixerMode(UWord _mixer, NTV2MixerKeyerMode& _mode);
+    bool GetMixerCoefficient(UWord _mixer, ULWord& _coefficient);
     bool Enable4KDCRGBMode(bool _enable);
 
     // Connectors.
@@ -106,6 +110,8 @@ public:
     bool GetSDIOutputStandard(UWord _output, NTV2Standard& _standard);
     bool SetSDIOut6GEnable(NTV2Channel _output, bool _enable);
     bool SetSDIOut12GEnable(NTV2Channel _output, bool _enable);
+    bool GetSDIOut6GEnable(NTV2Channel _output, bool& _enabled);
+    bool GetSDIOut12GEnable(NTV2Channel _output, bool& _enabled);
     bool SetSDIInLevelBtoLevelAConversion(UWord _input, bool _enable);
     bool SetSDIOutLevelAtoLevelBConversion(UWord _output, bool _enable);
     bool GetSDIOutLevelAtoLevelBConversion(UWord _output, bool& _enabled);
@@ -120,6 +126,9 @@ public:
     bool SetHDMIOutVideoStandard(NTV2Standard _standard);
     bool SetHDMIOutVideoFPS(NTV2FrameRate _rate);
     bool SetLHIHDMIOutColorSpace(NTV2LHIHDMIColorSpace _colorSpace);
+    bool GetHDMIOutVideoStandard(NTV2Standard& _standard);
+    bool GetHDMIOutVideoFPS(NTV2FrameRate& _rate);
+    bool GetLHIHDMIOutColorSpace(NTV2LHIHDMIColorSpace& _colorSpace);
     bool SetHDMIV2Mode(NTV2HDMIV2Mode _mode);
     bool GetHDMIV2Mode(NTV2HDMIV2Mode& _mode);
 
@@ -139,6 +148,8 @@ public:
     bool GetSDIOutputDS2AudioSystem(NTV2Channel _output, NTV2AudioSystem& _system);
     bool SetSDIOutputAudioEnabled(NTV2Channel _output, const bool& _enable);
     bool SetHDMIOutAudioChannels(NTV2HDMIAudioChannels _channels);
+    bool GetSDIOutputAudioEnabled(NTV2Channel _output, bool& _enabled);
+    bool GetHDMIOutAudioChannels(NTV2HDMIAudioChannels& _channels);
     bool SetHDMIOutAudioSource8Channel(NTV2AudioChannelOctet _channels, NTV2AudioSystem _system = NTV2_AUDIOSYSTEM_1);
 
     // Vertical interrupts, one per frame. A wait gives up after 68 ms, and always does without a subscription.
