@@ -214,4 +214,15 @@ Setting<NTV2HDMIAudioChannels> HdmiAudioChannels() {
             [](CNTV2Card& _card, NTV2HDMIAudioChannels _channels) { return _card.SetHDMIOutAudioChannels(_channels); }};
 }
 
+// The SDK has no call that reads it.
+Setting<bool> DownConverterRgb() {
+    return {[](CNTV2Card& _card, bool& _on) {
+                ULWord bit = 0;
+                const bool known = _card.ReadRegister(kRegDC1, bit, kRegMask4KDCRGBMode, kRegShift4KDCRGBMode);
+                _on = bit != 0;
+                return known;
+            },
+            [](CNTV2Card& _card, bool _on) { return _card.Enable4KDCRGBMode(_on); }};
+}
+
 }  // namespace kx

@@ -110,6 +110,7 @@ Setting<NTV2Standard> HdmiStandard();
 Setting<NTV2FrameRate> HdmiFrameRate();
 Setting<NTV2LHIHDMIColorSpace> HdmiColorSpace();
 Setting<NTV2HDMIAudioChannels> HdmiAudioChannels();
+Setting<bool> DownConverterRgb();
 
 Setting<ULWord> AudioChannelsOf(NTV2AudioSystem _system);
 Setting<NTV2AudioRate> AudioRateOf(NTV2AudioSystem _system);

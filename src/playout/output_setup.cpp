@@ -246,7 +246,7 @@ void OutputSetup::SetUp4KOutputs() const {
         KX_BOARD_TRY(m_changes.Set(Link6G(NTV2_CHANNEL3), false));
         KX_BOARD_TRY(m_changes.Set(Link12G(NTV2_CHANNEL3), false));
     }
-    if (m_plan.downConverts) KX_BOARD_TRY(m_card.Enable4KDCRGBMode(m_plan.IsRgb()));
+    if (m_plan.downConverts) KX_BOARD_TRY(m_changes.Set(DownConverterRgb(), m_plan.IsRgb()));
     if (m_plan.toHdmi && HasHdmi4KOutput(m_board.model)) {
         EndHdmiBypass();
         KX_BOARD_TRY(m_changes.Set(HdmiStandard(), GetNTV2StandardFromVideoFormat(m_plan.format.video)));

@@ -94,17 +94,19 @@ TEST(PlayoutRouting, FailedStartPutsBackKeyingHdmiAndAudioSettings) {
         NTV2DeviceID model;
         int device;
         eMVideoFormat format;
+        uint32_t fourCC;
         Settings settings;
     } cases[] = {
         {DEVICE_ID_CORVID88,
          4,
          eMVF_PAL,
+         0,
          {{L"keying", L"internal-in0"}, {L"AudioOutputEmbedderChannel.4", L"disable"}}},
-        {DEVICE_ID_CORVID88, 2, eMVF_PAL, {{L"keying", L"external-key5"}, {L"ref-in", L"sdi3"}}},
-        {DEVICE_ID_IO4KPLUS, 0, eMVF_4K_UHD_25p, {{L"line-out", L"hdmi"}}},
-        {DEVICE_ID_IO4KPLUS, 0, eMVF_4K_UHD_25p, {}},
+        {DEVICE_ID_CORVID88, 2, eMVF_PAL, 0, {{L"keying", L"external-key5"}, {L"ref-in", L"sdi3"}}},
+        {DEVICE_ID_IO4KPLUS, 0, eMVF_4K_UHD_25p, 0, {{L"line-out", L"hdmi"}}},
+        {DEVICE_ID_IO4KPLUS, 0, eMVF_4K_UHD_25p, kFourCC_ARGB32, {}},
     };
-    for (const auto& [model, device, format, settings] : cases) {
+    for (const auto& [model, device, format, fourCC, settings] : cases) {
         SCOPED_TRACE(testing::Message() << NTV2DeviceIDToString(model) << " device " << device);
         Studio studio(model);
         studio.rig.Change([](ntv2sim::BoardState& _state) {
@@ -114,7 +116,7 @@ TEST(PlayoutRouting, FailedStartPutsBackKeyingHdmiAndAudioSettings) {
         const Player player(studio.rig, device, settings);
         const ntv2sim::BoardState found = studio.rig.State();
         studio.rig.FailOnce("AutoCirculateStart");
-        EXPECT_TRUE(FAILED(player.Put(studio.Picture(format))));
+        EXPECT_TRUE(FAILED(player.Put(studio.Picture(format, fourCC))));
         EXPECT_EQ(studio.rig.State(), found);
     }
 }
