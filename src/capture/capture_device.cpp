@@ -98,14 +98,19 @@ HRESULT MCaptureAJA2::Capture_Open(const XMLParse::XMLNodePtr& _props) {
 HRESULT MCaptureAJA2::Capture_Start(const AVProps& _wanted, MFrameCallback* _callback) {
     const std::lock_guard guard(m_deviceLock);
     const bool wasStarted = m_state == eMS_Started;
-    if (m_state == eMS_Closed) {
+    const bool opens = m_state == eMS_Closed;
+    if (opens) {
         if (const HRESULT opened = Capture_Open(m_props); FAILED(opened)) return opened;
     } else if (wasStarted) {
         if (VidProps_IsEqual(_wanted.video, GetFormat().video)) return S_FALSE;
         StopRunning();
     }
     if (!KX_ASSERT_TEXT(m_state == eMS_Stopped, "m_eState == eMS_Stopped")) return kChannelBusy;
-    return Start(_wanted, _callback, wasStarted);
+    const HRESULT started = Start(_wanted, _callback, wasStarted);
+    // A start that failed gives back the board's stream when it was this start that took it. The device stays open,
+    // as after a stop.
+    if (FAILED(started) && opens) m_stream.reset();
+    return started;
 }
 
 HRESULT MCaptureAJA2::Start(const AVProps& _wanted, MFrameCallback* _callback, bool _resumes) {

@@ -100,14 +100,14 @@ void RouteInputSignal(const BoardChannel& _board, const InputPlan& _plan) {
     }
 }
 
-void TurnToReceive(const BoardChannel& _board, int _count) {
+void TurnToReceive(const BoardChannel& _board, int _count, BoardChanges& _changes) {
     if (!NTV2DeviceHasBiDirectionalSDI(_board.model)) return;
     for (const NTV2Channel connector : ChannelsFrom(_board.Channel(), _count)) {
         bool transmits = true;
         _board.card.GetSDITransmitEnable(connector, transmits);
         if (!transmits || connector >= NTV2DeviceGetNumVideoInputs(_board.model)) continue;
         KX_LOG(kLogTrace, L"(%ws, Ch:%d) - ENABLE SDI INPUT", _board.name.deviceName.c_str(), connector);
-        KX_BOARD_MUST(_board.card.SetSDITransmitEnable(connector, false));
+        KX_BOARD_MUST(_changes.Set(Transmitting(connector), false));
     }
 }
 

@@ -2,6 +2,7 @@
 // Each step throws when the board refuses what the picture or the sound depends on.
 #pragma once
 
+#include "aja/board_changes.h"
 #include "base/thread.h"
 #include "capture/input_plan.h"
 
@@ -17,7 +18,7 @@ NTV2AudioSystem SetupAudio(const BoardChannel& _board, const InputPlan& _plan, c
 void RouteInputSignal(const BoardChannel& _board, const InputPlan& _plan);
 
 // Before there is a plan: turns the channel's SDI connectors, `_count` of them, into inputs.
-void TurnToReceive(const BoardChannel& _board, int _count);
+void TurnToReceive(const BoardChannel& _board, int _count, BoardChanges& _changes);
 
 // Undoes the set-up of one frame store. It does not throw.
 void StopFrameStore(CNTV2Card& _card, NTV2Channel _store, bool _disconnect) noexcept;

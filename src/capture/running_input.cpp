@@ -35,12 +35,14 @@ RunningInput::RunningInput(const BoardChannel& _board, InputOwner _owner, const 
       m_request(MakeInputRequest(_board, _wanted, m_firstSource)),
       m_group(ChannelsFrom(_board.Channel(), m_request.quadrants ? kQuadrants : 1)),
       m_locks(_board.name),
+      m_changes(_board.card),
       m_stores(m_group),
       m_hasDelivered(m_owner.resumes) {
     TakeBoard();
     _ipConfig.SetupBoard2110(m_board.card, m_board.Channel(), m_request.format, m_request.audioChannels);
     KX_LOG(kLogTrace, L"%ws, Ch:%d, Input:%d, Format:%d", Name(), m_board.Channel(), m_firstSource, m_request.format);
     ThrowIfFailed(m_thread.Start([this] { RunThread(); }));
+    m_changes.Keep();
 }
 
 // Whatever can refuse the start comes before the first change to the board.
@@ -55,9 +57,9 @@ void RunningInput::TakeBoard() {
     const bool multiformat =
         m_owner.props->GetAttribute<bool>(kMultiFormatProperty, true) && NTV2DeviceCanDoMultiFormat(m_board.model);
     if (!multiformat && WouldDisturbOthers()) Throw(kBoardHasOtherFormat);
-    m_multiformat = ApplyMultiFormatMode(m_board.card, m_board.model, multiformat);
+    m_multiformat = ApplyMultiFormat(m_board, multiformat, m_changes);
     m_taskMode.emplace(m_board);
-    TurnToReceive(m_board, count);
+    TurnToReceive(m_board, count, m_changes);
 }
 
 // For a start without multi-format mode. It must not take that mode from channels that run in it, whose key is a rate

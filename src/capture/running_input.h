@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 
+#include "aja/board_changes.h"
 #include "aja/board_modes.h"
 #include "aja/channel_locks.h"
 #include "aja/ip_config.h"
@@ -73,6 +74,7 @@ private:
     ChannelLocks m_locks;
     CAutoObj<AJALocker> m_formatLock;
     std::optional<SavedTaskMode> m_taskMode;
+    BoardChanges m_changes;  // until the start has succeeded
 
     // The thread's own while it runs.
     std::vector<NTV2Channel> m_stores;  // those that are to be stopped

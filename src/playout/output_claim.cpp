@@ -40,16 +40,14 @@ SettingAccess ReferenceAccess(CNTV2Card& _card) {
 
 OutputClaim::OutputClaim(const BoardChannel& _board, OutputPlan _plan, XMLParse::XMLNodeImpl& _props,
                          const IpConfig& _ipConfig)
-    : m_board(_board), m_plan(std::move(_plan)), m_locks(_board.name) {
+    : m_board(_board), m_plan(std::move(_plan)), m_locks(_board.name), m_changes(_board.card) {
     TakeChannels();
     TakeFormat(_props.GetAttribute<bool>(kMultiFormatProperty, true));
     Init(_props);
     int unused = 0;
     _ipConfig.SetupBoard2110(m_board.card, m_board.Channel(), m_plan.format.video, unused);
-    if (!KX_BOARD_TRY(m_board.card.AutoCirculateStart(m_board.Channel()))) {
-        m_board.card.AutoCirculateStop(m_board.Channel(), true);
-        Throw(E_FAIL);
-    }
+    KX_BOARD_MUST(m_board.card.AutoCirculateStart(m_board.Channel()));
+    m_changes.Keep();
 }
 
 // Below 4K the output goes on showing its last picture, until the next start.
@@ -128,7 +126,7 @@ void OutputClaim::TakeFormat(bool _wantsMultiformat) {
     const bool expected = _wantsMultiformat && NTV2DeviceCanDoMultiFormat(m_board.model);
     lock(expected);
     m_taskMode.emplace(m_board);
-    m_multiformat = ApplyMultiFormatMode(m_board.card, m_board.model, expected);
+    m_multiformat = ApplyMultiFormat(m_board, expected, m_changes);
     if (m_multiformat != expected) lock(m_multiformat);
 }
 
@@ -137,7 +135,7 @@ void OutputClaim::Init(XMLParse::XMLNodeImpl& _props) {
         m_watchdog.emplace(m_board, *pair, _props.GetAttribute<int>(kBypassTimeoutProperty, kDefaultBypassTimeout),
                            GetFramesPerSecond(NTV2Format2FrameRate(m_plan.format.video, RateFolding::Exact)));
     }
-    const OutputSetup setup(m_board, m_plan, _props, m_locks, m_multiformat);
+    const OutputSetup setup(m_board, m_plan, _props, m_locks, m_multiformat, m_changes);
     setup.SetUpVideo();
     if (const std::optional<NTV2ReferenceSource> reference = setup.Reference()) {
         m_reference.emplace(m_board, BoardSetting::Reference, ReferenceAccess(m_board.card), *reference);
@@ -155,6 +153,8 @@ void OutputClaim::Init(XMLParse::XMLNodeImpl& _props) {
 
     const RingSetupLock lock;
     KX_BOARD_MUST(m_board.card.AutoCirculateInitForOutput(m_board.Channel(), kRingFrames, audioSystem, kRingOptions));
+    m_changes.OnUndo(
+        [channel = m_board.Channel()](CNTV2Card& _card) { return _card.AutoCirculateStop(channel, true); });
 }
 
 }  // namespace kx

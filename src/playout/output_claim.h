@@ -2,6 +2,7 @@
 // destroying it gives back; both happen under the device's lock. A failed start throws, and has given back too.
 #pragma once
 
+#include "aja/board_changes.h"
 #include "aja/board_modes.h"
 #include "aja/channel_locks.h"
 #include "aja/ip_config.h"
@@ -50,6 +51,8 @@ private:
     std::optional<RelayWatchdog> m_watchdog;
     std::optional<SharedSetting> m_reference;
     std::optional<SharedSetting> m_hdmiRasterMode;
+    // Until the start has succeeded: all that it has set on the board, to be undone should it fail.
+    BoardChanges m_changes;
 };
 
 }  // namespace kx

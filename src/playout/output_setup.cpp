@@ -54,13 +54,14 @@ bool OutputsVanc(const OutputPlan& _plan, XMLParse::XMLNodeImpl& _props) {
 }
 
 OutputSetup::OutputSetup(const BoardChannel& _board, const OutputPlan& _plan, XMLParse::XMLNodeImpl& _props,
-                         const ChannelLocks& _locks, bool _multiformat)
+                         const ChannelLocks& _locks, bool _multiformat, BoardChanges& _changes)
     : m_board(_board),
       m_card(_board.card),
       m_plan(_plan),
       m_props(_props),
       m_locks(_locks),
-      m_multiformat(_multiformat) {}
+      m_multiformat(_multiformat),
+      m_changes(_changes) {}
 
 void OutputSetup::SetUpVideo() const {
     KX_LOG(kLogTrace, L"m_videoFormat: %d", m_plan.format.video);
@@ -73,10 +74,10 @@ void OutputSetup::SetUpVideo() const {
     // On the key's output it would go on repeating its last captions and cue.
     if (m_plan.keyLink) KX_BOARD_MUST(m_card.AutoCirculateStop(*m_plan.keyLink, false));
     if (m_multiformat) {
-        KX_BOARD_TRY(m_card.SetVideoFormat(kNeutralFormat, false, false, m_board.Channel()));
+        KX_BOARD_TRY(m_changes.Set(VideoFormatOf(m_board.Channel()), kNeutralFormat));
         Sleep(kNeutralFormatMs);
     }
-    KX_BOARD_TRY(m_card.Disconnect(GetSDIOutputInputXpt(m_plan.links.front())));
+    KX_BOARD_TRY(m_changes.Set(RouteInto(GetSDIOutputInputXpt(m_plan.links.front())), NTV2_XptBlack));
     EnableFrameStores();
     SetUpFrameStores();
     SetUpLinks();
@@ -92,36 +93,39 @@ std::vector<NTV2Channel> OutputSetup::OtherChannels() const {
 
 // Without multi-format mode the frame stores that nobody uses are switched off.
 void OutputSetup::EnableFrameStores() const {
-    for (const NTV2Channel store : m_plan.stores) KX_BOARD_MUST(m_card.EnableChannel(store));
-    if (m_plan.keyLink) KX_BOARD_TRY(m_card.EnableChannel(*m_plan.keyLink));
+    for (const NTV2Channel store : m_plan.stores) KX_BOARD_MUST(m_changes.Set(ChannelEnabled(store), true));
+    if (m_plan.keyLink) KX_BOARD_TRY(m_changes.Set(ChannelEnabled(*m_plan.keyLink), true));
     if (m_multiformat) return;
     for (const NTV2Channel other : OtherChannels()) {
-        if (!m_locks.IsSomeoneElses(other)) KX_BOARD_TRY(m_card.DisableChannel(other));
+        if (!m_locks.IsSomeoneElses(other)) KX_BOARD_TRY(m_changes.Set(ChannelEnabled(other), false));
     }
 }
 
 void OutputSetup::SetUpFrameStores() const {
     const NTV2Channel channel = m_board.Channel();
     const bool shiftsVanc = OutputsVanc(m_plan, m_props) && Is8BitFrameBufferFormat(m_plan.format.pixels);
+    // The frame stores of one picture reach one another's modes, so all are read before the first is set.
+    std::vector<Setting<NTV2VideoFormat>> formats;
+    for (const NTV2Channel store : m_plan.stores) formats.push_back(VideoFormatOf(store));
+    KX_BOARD_MUST(m_changes.SetEach(formats, m_plan.format.video));
     for (const NTV2Channel store : m_plan.stores) {
-        KX_BOARD_MUST(m_card.SetVideoFormat(m_plan.format.video, false, false, store));
-        KX_BOARD_MUST(m_card.SetFrameBufferFormat(store, m_plan.format.pixels, false));
-        if (shiftsVanc) KX_BOARD_TRY(m_card.SetVANCShiftMode(store, NTV2_VANCDATA_8BITSHIFT_ENABLE));
+        KX_BOARD_MUST(m_changes.Set(PixelFormatOf(store), m_plan.format.pixels));
+        if (shiftsVanc) KX_BOARD_TRY(m_changes.Set(VancShiftOf(store), NTV2_VANCDATA_8BITSHIFT_ENABLE));
     }
     if (m_plan.layout == Layout::Link12G) {
         KX_LOG(kLogTrace, L"NTV2DeviceCanDo12gRouting");
-        KX_BOARD_MUST(m_card.SetTsiFrameEnable(true, channel));
+        KX_BOARD_MUST(m_changes.Set(Interleave(channel), true));
     }
     if (m_plan.stores.size() == 1) return;
 
     KX_LOG(kLogTrace, L"NTV2_IS_SQUARE_DIVISION_FORMAT");
     if (m_plan.layout == Layout::Quadrants8K) {
         KX_LOG(kLogTrace, L"NTV2_IS_QUAD_QUAD_FORMAT");
-        KX_BOARD_MUST(m_card.SetQuadQuadFrameEnable(true, channel));
-        KX_BOARD_MUST(m_card.SetQuadQuadSquaresEnable(true, channel));
+        KX_BOARD_MUST(m_changes.Set(QuadQuadFrames(channel), true));
+        KX_BOARD_MUST(m_changes.Set(QuadQuadSquares(channel), true));
     }
     if (m_plan.Is4K()) KX_LOG(kLogTrace, L"Set4kSquaresEnable");
-    KX_BOARD_MUST(m_card.Set4kSquaresEnable(true, channel));
+    KX_BOARD_MUST(m_changes.Set(Squares(channel), true));
 }
 
 // After the video format, which puts an output's timing back to 0.
@@ -129,13 +133,13 @@ void OutputSetup::SetUpLinks() const {
     const bool is8K = m_plan.layout == Layout::Quadrants8K;
     const bool levelB = !is8K && m_props.GetAttribute<bool>(kLevelBProperty) && IsVideoFormatA(m_plan.format.video);
     for (const NTV2Channel link : m_plan.AllLinks()) {
-        KX_BOARD_TRY(m_card.SetVideoHOffset(m_props.GetAttribute<int>(kTimingHorizProperty), Number(link)));
-        KX_BOARD_TRY(m_card.SetVideoVOffset(m_props.GetAttribute<int>(kTimingVertProperty), Number(link)));
+        KX_BOARD_TRY(m_changes.Set(HorizontalOffsetOf(Number(link)), m_props.GetAttribute<int>(kTimingHorizProperty)));
+        KX_BOARD_TRY(m_changes.Set(VerticalOffsetOf(Number(link)), m_props.GetAttribute<int>(kTimingVertProperty)));
         if (!m_plan.toHdmi && NTV2DeviceCanDo3GLevelConversion(m_board.model)) {
-            KX_BOARD_TRY(m_card.SetSDIOutLevelAtoLevelBConversion(Number(link), levelB));
+            KX_BOARD_TRY(m_changes.Set(LevelAToLevelB(Number(link)), levelB));
         }
         if (NTV2DeviceCanDoRGBLevelAConversion(m_board.model)) {
-            KX_BOARD_TRY(m_card.SetSDIOutRGBLevelAConversion(Number(link), is8K && m_plan.IsRgb()));
+            KX_BOARD_TRY(m_changes.Set(RgbLevelA(Number(link)), is8K && m_plan.IsRgb()));
         }
     }
 }
@@ -156,7 +160,11 @@ void OutputSetup::EndTimecodeBypass() const {
         ULWord value = 0;
         if (!KX_BOARD_TRY(m_card.ReadRegister(kRp188DbbRegisters[link], value)) || !(value & kRp188BypassMask))
             continue;
-        KX_BOARD_TRY(m_card.WriteRegister(kRp188DbbRegisters[link], 0, kRp188BypassMask, kRp188BypassShift));
+        if (!KX_BOARD_TRY(m_card.WriteRegister(kRp188DbbRegisters[link], 0, kRp188BypassMask, kRp188BypassShift)))
+            continue;
+        m_changes.OnUndo([link](CNTV2Card& _card) {
+            return _card.WriteRegister(kRp188DbbRegisters[link], 1, kRp188BypassMask, kRp188BypassShift);
+        });
     }
 }
 
@@ -165,16 +173,17 @@ NTV2AudioSystem OutputSetup::SetUpAudio() const {
     const bool hasOwn =
         link < NTV2DeviceGetNumAudioSystems(m_board.model) && NTV2DeviceCanDoFrameStore1Display(m_board.model);
     const NTV2AudioSystem system = hasOwn ? NTV2ChannelToAudioSystem(link) : NTV2_AUDIOSYSTEM_1;
-    KX_BOARD_MUST(m_card.SetNumberAudioChannels(NTV2DeviceGetMaxAudioChannels(m_board.model), system));
-    KX_BOARD_MUST(m_card.SetAudioRate(NTV2_AUDIO_48K, system));
-    KX_BOARD_TRY(m_card.SetAudioBufferSize(NTV2_AUDIO_BUFFER_BIG, system));
-    KX_BOARD_MUST(m_card.SetSDIOutputAudioSystem(link, system));
-    KX_BOARD_TRY(m_card.SetSDIOutputDS2AudioSystem(link, system));
+    const auto channels = static_cast<ULWord>(NTV2DeviceGetMaxAudioChannels(m_board.model));
+    KX_BOARD_MUST(m_changes.Set(AudioChannelsOf(system), channels));
+    KX_BOARD_MUST(m_changes.Set(AudioRateOf(system), NTV2_AUDIO_48K));
+    KX_BOARD_TRY(m_changes.Set(AudioBufferSizeOf(system), NTV2_AUDIO_BUFFER_BIG));
+    KX_BOARD_MUST(m_changes.Set(AudioSystemOfOutput(link), system));
+    KX_BOARD_TRY(m_changes.Set(Stream2AudioSystemOfOutput(link), system));
     if (m_plan.toHdmi) {
-        KX_BOARD_TRY(m_card.SetHDMIOutAudioChannels(NTV2_HDMIAudio8Channels));
+        KX_BOARD_TRY(m_changes.Set(HdmiAudioChannels(), NTV2_HDMIAudio8Channels));
         KX_BOARD_TRY(m_card.SetHDMIOutAudioSource8Channel(NTV2_AudioChannel1_8, system));
     }
-    KX_BOARD_TRY(m_card.SetAudioLoopBack(NTV2_AUDIO_LOOPBACK_OFF, system));
+    KX_BOARD_TRY(m_changes.Set(AudioLoopBackOf(system), NTV2_AUDIO_LOOPBACK_OFF));
     SwitchEmbedders();
     return system;
 }
@@ -185,50 +194,75 @@ void OutputSetup::SwitchEmbedders() const {
         if (output != NTV2_CHANNEL1) name += L'.' + std::to_wstring(output);
         const auto value = m_props.GetAttribute<std::wstring>(name);
         const bool enable = EqualsNoCase(value, L"enable");
-        if (enable || EqualsNoCase(value, L"disable")) KX_BOARD_TRY(m_card.SetSDIOutputAudioEnabled(output, enable));
+        if (enable || EqualsNoCase(value, L"disable")) KX_BOARD_TRY(m_changes.Set(EmbeddedAudioOf(output), enable));
     }
 }
 
 void OutputSetup::SetUpRoutes() const {
     const auto isSomeoneElses = [&](NTV2Channel _channel) { return m_locks.IsSomeoneElses(_channel); };
     if (m_plan.layout != Layout::Single && !m_multiformat && std::ranges::none_of(OtherChannels(), isSomeoneElses)) {
-        KX_BOARD_TRY(m_card.ClearRouting());
+        ClearRouting();
     }
     const NTV2Standard standard = GetNTV2StandardFromVideoFormat(m_plan.format.video);
     if (m_plan.layout == Layout::Single) KX_LOG(kLogTrace, L"outputStandard: %d", standard);
     if (m_plan.Is4K()) Log4KRouting(m_board, m_plan);
     for (const NTV2Channel link : m_plan.AllLinks()) {
-        if (NTV2DeviceHasBiDirectionalSDI(m_board.model)) KX_BOARD_MUST(m_card.SetSDITransmitEnable(link, true));
-        if (m_plan.layout == Layout::Single) KX_BOARD_MUST(m_card.SetSDIOutputStandard(Number(link), standard));
+        if (NTV2DeviceHasBiDirectionalSDI(m_board.model)) KX_BOARD_MUST(m_changes.Set(Transmitting(link), true));
+        if (m_plan.layout == Layout::Single) KX_BOARD_MUST(m_changes.Set(OutputStandardOf(Number(link)), standard));
     }
-    m_board.Connect(m_plan.routes);
+    for (const Route& route : m_plan.routes) KX_BOARD_MUST(m_changes.Set(RouteInto(route.input), route.output));
     if (m_plan.background) SetUpMixer(*m_plan.background);
     if (m_plan.Is4K()) SetUp4KOutputs();
 }
 
+// A start that fails puts back all the routes that were there.
+void OutputSetup::ClearRouting() const {
+    NTV2XptConnections former;
+    if (!KX_BOARD_TRY(m_card.GetConnections(former)) || !KX_BOARD_TRY(m_card.ClearRouting())) return;
+    m_changes.OnUndo([former](CNTV2Card& _card) {
+        bool all = _card.ClearRouting();
+        for (const auto& [input, output] : former) all = _card.Connect(input, output, false) && all;
+        return all;
+    });
+}
+
+// A mixer works only with its foreground in step with its background.
 void OutputSetup::SetUpMixer(NTV2Channel _background) const {
-    if (NTV2DeviceHasBiDirectionalSDI(m_board.model)) KX_BOARD_MUST(m_card.SetSDITransmitEnable(_background, false));
+    if (NTV2DeviceHasBiDirectionalSDI(m_board.model)) KX_BOARD_MUST(m_changes.Set(Transmitting(_background), false));
     const UWord mixer = Number(m_board.Channel() / 2);
-    KX_BOARD_MUST(m_card.SetMixerFGInputControl(mixer, NTV2MIXERINPUTCONTROL_SHAPED));
-    KX_BOARD_MUST(m_card.SetMixerBGInputControl(mixer, NTV2MIXERINPUTCONTROL_FULLRASTER));
-    KX_BOARD_MUST(m_card.SetMixerMode(mixer, NTV2MIXERMODE_MIX));
-    KX_BOARD_MUST(m_card.SetMixerCoefficient(mixer, kForegroundFullyOn));
+    KX_BOARD_MUST(m_changes.Set(MixerForeground(mixer), NTV2MIXERINPUTCONTROL_SHAPED));
+    KX_BOARD_MUST(m_changes.Set(MixerBackground(mixer), NTV2MIXERINPUTCONTROL_FULLRASTER));
+    KX_BOARD_MUST(m_changes.Set(MixerMode(mixer), NTV2MIXERMODE_MIX));
+    KX_BOARD_MUST(m_changes.Set(MixerCoefficient(mixer), kForegroundFullyOn));
 }
 
 void OutputSetup::SetUp4KOutputs() const {
     // Such a board would bundle the four links into one on SDI 3.
     if (NTV2DeviceCanDo12GSDI(m_board.model) && !NTV2DeviceCanDo12gRouting(m_board.model)) {
         KX_LOG(kLogTrace, L"NTV2DeviceCanDo12GSDI(m_DeviceID) && !NTV2DeviceCanDo12gRouting(m_DeviceID)");
-        KX_BOARD_TRY(m_card.SetSDIOut6GEnable(NTV2_CHANNEL3, false));
-        KX_BOARD_TRY(m_card.SetSDIOut12GEnable(NTV2_CHANNEL3, false));
+        KX_BOARD_TRY(m_changes.Set(Link6G(NTV2_CHANNEL3), false));
+        KX_BOARD_TRY(m_changes.Set(Link12G(NTV2_CHANNEL3), false));
     }
-    if (m_plan.downConverts) KX_BOARD_TRY(m_card.Enable4KDCRGBMode(m_plan.IsRgb()));
+    if (m_plan.downConverts) KX_BOARD_TRY(m_changes.Set(DownConverterRgb(), m_plan.IsRgb()));
     if (m_plan.toHdmi && HasHdmi4KOutput(m_board.model)) {
-        KX_BOARD_TRY(m_card.WriteRegister(kRegHDMIOutControl, 0, kRegMaskHDMIV2TxBypass, kRegShiftHDMIV2TxBypass));
-        KX_BOARD_TRY(m_card.SetHDMIOutVideoStandard(GetNTV2StandardFromVideoFormat(m_plan.format.video)));
-        KX_BOARD_TRY(m_card.SetHDMIOutVideoFPS(NTV2Format2FrameRate(m_plan.format.video, RateFolding::Exact)));
-        KX_BOARD_TRY(m_card.SetLHIHDMIOutColorSpace(NTV2_LHIHDMIColorSpaceYCbCr));
+        EndHdmiBypass();
+        KX_BOARD_TRY(m_changes.Set(HdmiStandard(), GetNTV2StandardFromVideoFormat(m_plan.format.video)));
+        KX_BOARD_TRY(m_changes.Set(HdmiFrameRate(), NTV2Format2FrameRate(m_plan.format.video, RateFolding::Exact)));
+        KX_BOARD_TRY(m_changes.Set(HdmiColorSpace(), NTV2_LHIHDMIColorSpaceYCbCr));
     }
+}
+
+void OutputSetup::EndHdmiBypass() const {
+    ULWord bypass = 0;
+    if (!KX_BOARD_TRY(
+            m_card.ReadRegister(kRegHDMIOutControl, bypass, kRegMaskHDMIV2TxBypass, kRegShiftHDMIV2TxBypass)) ||
+        bypass == 0 ||
+        !KX_BOARD_TRY(m_card.WriteRegister(kRegHDMIOutControl, 0, kRegMaskHDMIV2TxBypass, kRegShiftHDMIV2TxBypass))) {
+        return;
+    }
+    m_changes.OnUndo([bypass](CNTV2Card& _card) {
+        return _card.WriteRegister(kRegHDMIOutControl, bypass, kRegMaskHDMIV2TxBypass, kRegShiftHDMIV2TxBypass);
+    });
 }
 
 }  // namespace kx

@@ -1,7 +1,9 @@
 // Puts a board into the state that a plan describes, under the device's lock and with the plan's channels held.
-// Each step throws when the board refuses what the picture or the sound depends on.
+// Each step throws when the board refuses what the picture or the sound depends on. What it sets is recorded in the
+// changes, so that a start that fails part-way can undo it.
 #pragma once
 
+#include "aja/board_changes.h"
 #include "aja/channel_locks.h"
 #include "playout/output_plan.h"
 
@@ -10,7 +12,7 @@ namespace kx {
 class OutputSetup {
 public:
     OutputSetup(const BoardChannel& _board, const OutputPlan& _plan, XMLParse::XMLNodeImpl& _props,
-                const ChannelLocks& _locks, bool _multiformat);
+                const ChannelLocks& _locks, bool _multiformat, BoardChanges& _changes);
 
     void SetUpVideo() const;
     // Gives the audio system that it has set up.
@@ -25,8 +27,10 @@ private:
     void SetUpLinks() const;
     void EndTimecodeBypass() const;
     void SwitchEmbedders() const;
+    void ClearRouting() const;
     void SetUpMixer(NTV2Channel _background) const;
     void SetUp4KOutputs() const;
+    void EndHdmiBypass() const;
     std::vector<NTV2Channel> OtherChannels() const;
 
     const BoardChannel& m_board;
@@ -35,6 +39,7 @@ private:
     XMLParse::XMLNodeImpl& m_props;
     const ChannelLocks& m_locks;
     const bool m_multiformat;
+    BoardChanges& m_changes;
 };
 
 // Whether captions and cues go out. HDMI carries none.

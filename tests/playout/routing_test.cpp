@@ -74,6 +74,53 @@ TEST(PlayoutRouting, QuadrantsReachTheMonitorAndAfterALineOutChangeHdmi) {
     EXPECT_TRUE(studio.Shows(Hdmi(), frame));
 }
 
+// Without multi-format mode a 4K start clears the board's routes, among them those of an output that was stopped.
+TEST(PlayoutRouting, FailedStartInOneFormatModePutsBackTheRoutesThatItCleared) {
+    Studio studio(DEVICE_ID_CORVID88);
+    studio.rig.Change([](ntv2sim::BoardState& _state) {
+        _state.routes[NTV2_XptSDIOut6Input] = NTV2_XptFrameBuffer6YUV;
+        _state.sdi[5].transmit = true;
+    });
+    const Player player(studio.rig, 0, {{L"multiformat", L"false"}});
+    const ntv2sim::BoardState found = studio.rig.State();
+    studio.rig.FailOnce("AutoCirculateStart");
+    EXPECT_TRUE(FAILED(player.Put(studio.Picture(eMVF_4K_UHD_25p))));
+    EXPECT_EQ(studio.rig.State(), found);
+}
+
+// What a start sets beyond a plain output: a mixer and the reference, HDMI, embedders, one link bundled from four.
+TEST(PlayoutRouting, FailedStartPutsBackKeyingHdmiAndAudioSettings) {
+    const struct {
+        NTV2DeviceID model;
+        int device;
+        eMVideoFormat format;
+        uint32_t fourCC;
+        Settings settings;
+    } cases[] = {
+        {DEVICE_ID_CORVID88,
+         4,
+         eMVF_PAL,
+         0,
+         {{L"keying", L"internal-in0"}, {L"AudioOutputEmbedderChannel.4", L"disable"}}},
+        {DEVICE_ID_CORVID88, 2, eMVF_PAL, 0, {{L"keying", L"external-key5"}, {L"ref-in", L"sdi3"}}},
+        {DEVICE_ID_IO4KPLUS, 0, eMVF_4K_UHD_25p, 0, {{L"line-out", L"hdmi"}}},
+        {DEVICE_ID_IO4KPLUS, 0, eMVF_4K_UHD_25p, kFourCC_ARGB32, {}},
+    };
+    for (const auto& [model, device, format, fourCC, settings] : cases) {
+        SCOPED_TRACE(testing::Message() << NTV2DeviceIDToString(model) << " device " << device);
+        Studio studio(model);
+        studio.rig.Change([](ntv2sim::BoardState& _state) {
+            _state.sdi[2].out12G = true;
+            _state.reference = NTV2_REFERENCE_INPUT2;
+        });
+        const Player player(studio.rig, device, settings);
+        const ntv2sim::BoardState found = studio.rig.State();
+        studio.rig.FailOnce("AutoCirculateStart");
+        EXPECT_TRUE(FAILED(player.Put(studio.Picture(format, fourCC))));
+        EXPECT_EQ(studio.rig.State(), found);
+    }
+}
+
 TEST(PlayoutRouting, ArgbIsConvertedForEveryLink) {
     for (const auto& [model, device, format, output] : {std::tuple{DEVICE_ID_CORVID88, 5, eMVF_PAL, 6},
                                                         {DEVICE_ID_KONA5_8KMK, 1, eMVF_4K_UHD_25p, 2},

@@ -143,6 +143,183 @@ TEST_P(Faults, OfTheRuntimeLeaveNothingBehindAndTheNextAttemptWorks) {
     }
 }
 
+// A start of each kind that a board can make, failed at each of its board calls in turn.
+struct StartKind {
+    const char* name;
+    NTV2DeviceID model;
+    eMVideoFormat format;
+    NTV2VideoFormat signal;  // on SDI 1
+    int links;               // the SDI connectors that carry it, which capture finds turned to transmit
+};
+
+constexpr StartKind kStartKinds[] = {
+    {"Hd", DEVICE_ID_CORVID88, eMVF_HD1080_50i, NTV2_FORMAT_1080i_5000, 1},
+    {"Quadrants4K", DEVICE_ID_CORVID88, eMVF_4K_UHD_25p, NTV2_FORMAT_4x1920x1080p_2500, 4},
+    {"Link12G", DEVICE_ID_KONA5_8KMK, eMVF_4K_UHD_25p, NTV2_FORMAT_3840x2160p_2500, 1},
+    {"Quadrants8K", DEVICE_ID_KONA5_8KMK, eMVF_8K_UHD_25p, NTV2_FORMAT_4x3840x2160p_2500, 4},
+};
+
+struct StartBench : Station {
+    StartBench(const StartKind& _kind, bool _capture, Clock _clock) : Station(_clock, _kind.model), kind(_kind) {
+        const Generator signal{.format = _kind.signal};
+        _kind.links > 1 ? rig.GenerateSquares(Sdi(1), signal) : rig.Generate(Sdi(1), signal);
+        // As a playout that ran before would have left them.
+        if (_capture) {
+            rig.Change([&](BoardState& _state) {
+                for (int link = 0; link < _kind.links; ++link) _state.sdi[link].transmit = true;
+            });
+        }
+        SetProps(frame, {.video = InfoOf(frame).props.video, .audio = Bench::kAudio});
+        ChangePicture();
+    }
+
+    void ChangePicture() { std::ranges::fill(PixelsOf(frame), ++pictureByte); }
+
+    const StartKind& kind;
+    uint8_t pictureByte = 0x55;
+    Frame frame = runtime.MakeFrame(kind.format);
+};
+
+// Each answers whether the start succeeded.
+bool StartCapture(StartBench& _bench, const CComPtr<IUnknown>& _object) {
+    Capture capture(_object);
+    capture.Ask(capture.Format(_bench.kind.format));
+    return SUCCEEDED(capture.Start());
+}
+
+bool StartPlayout(StartBench& _bench, const CComPtr<IUnknown>& _object) {
+    return SUCCEEDED(Playout(_object).Put(_bench.frame.Get()));
+}
+
+bool CaptureFramesOf(StartBench& _bench, const CComPtr<IUnknown>& _object) {
+    Capture capture(_object);
+    capture.Ask(capture.Format(_bench.kind.format));
+    if (FAILED(capture.Start())) return false;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        if (PatternOf(capture.Next()) == UINT32_MAX) return false;
+    }
+    return true;
+}
+
+bool PlayFramesOf(StartBench& _bench, const CComPtr<IUnknown>& _object) {
+    const Playout playout(_object);
+    const auto isOnAir = [&] {
+        const std::optional<ntv2sim::Frame> shown = _bench.rig.Look(Sdi(1));
+        return shown && shown->picture.Bytes().front() == _bench.pictureByte;
+    };
+    return Eventually([&] { return SUCCEEDED(playout.Put(_bench.frame.Get())) && isOnAir(); });
+}
+
+struct StartRole {
+    const char* name;
+    CLSID id;
+    bool (*start)(StartBench&, const CComPtr<IUnknown>&);
+    bool (*run)(StartBench&, const CComPtr<IUnknown>&);
+};
+
+constexpr StartRole kStartRoles[] = {
+    {"Capture", __uuidof(KXCaptureAJA2), StartCapture, CaptureFramesOf},
+    {"Playout", __uuidof(KXRendererAJA2), StartPlayout, PlayFramesOf},
+};
+
+// The parts of a board's state that differ, to tell what a failed comparison is about.
+std::string Differences(const BoardState& _left, const BoardState& _right) {
+    std::string parts;
+    const auto add = [&](const char* _name, bool _same) {
+        if (!_same) parts += std::string(parts.empty() ? "" : ", ") + _name;
+    };
+    add("stream", _left.streamApplication == _right.streamApplication && _left.streamProcess == _right.streamProcess);
+    add("task mode", _left.taskMode == _right.taskMode);
+    add("multi-format mode", _left.multiFormat == _right.multiFormat);
+    add("quad-quad squares", _left.quadQuadSquares == _right.quadQuadSquares);
+    add("down-converter", _left.downConverterRgb == _right.downConverterRgb);
+    add("reference", _left.reference == _right.reference);
+    add("relays", _left.relays == _right.relays && _left.watchdogTimeout == _right.watchdogTimeout);
+    for (int index = 0; index < kMaxChannels; ++index) {
+        const std::string number = std::to_string(index + 1);
+        add(("frame store " + number).c_str(), _left.channels[index] == _right.channels[index]);
+        add(("SDI " + number).c_str(), _left.sdi[index] == _right.sdi[index]);
+        add(("audio system " + number).c_str(), _left.audio[index] == _right.audio[index]);
+    }
+    add("HDMI output", _left.hdmi == _right.hdmi);
+    add("mixers", _left.mixers == _right.mixers);
+    add("routes", _left.routes == _right.routes);
+    add("registers", _left.registers == _right.registers);
+    add("the rest", _left.ready == _right.ready && _left.interruptsStopped == _right.interruptsStopped);
+    return parts;
+}
+
+// The same fault falls into the same share whatever else a run has traced.
+int ShareOf(const TracedCall& _call) {
+    uint32_t hash = 2166136261U;
+    for (const char letter : _call.name) hash = (hash ^ static_cast<uint8_t>(letter)) * 16777619U;
+    return static_cast<int>((hash + static_cast<uint32_t>(_call.nth)) % kShares);
+}
+
+class StartFaults : public testing::TestWithParam<std::tuple<StartRole, StartKind, int>> {
+protected:
+    static const StartRole& GetRole() { return std::get<StartRole>(GetParam()); }
+    static const StartKind& GetKind() { return std::get<StartKind>(GetParam()); }
+
+    static bool IsCapture() { return GetRole().id == __uuidof(KXCaptureAJA2); }
+
+    // A capture object opens its channel; it is closed again, so that the start opens it too.
+    static CComPtr<IUnknown> Create(StartBench& _bench) {
+        CComPtr<IUnknown> object = _bench.module.Create(GetRole().id);
+        if (IsCapture()) Device(object).Close();
+        return object;
+    }
+
+    // From just before the start until the channel's thread has set the board up, or sent its first frame.
+    static std::vector<TracedCall> TraceStart() {
+        constexpr int kMostOfOneCall = 8;
+        StartBench bench(GetKind(), IsCapture(), Clock::Stepped);
+        const CComPtr<IUnknown> object = Create(bench);
+        bench.rig.StartTrace();
+        EXPECT_TRUE(GetRole().start(bench, object)) << "the start does not work without a fault";
+        EXPECT_TRUE(IsCapture() ? bench.rig.WaitUntilWaiting(kChannel) : bench.rig.WaitForTransfers(kChannel, 1));
+        std::vector<TracedCall> calls = bench.rig.StopTrace();
+        Device(object).Close();
+        std::erase_if(calls, [](const TracedCall& _call) { return _call.nth > kMostOfOneCall; });
+        return calls;
+    }
+};
+
+TEST_P(StartFaults, LeaveTheBoardAsItWasAndTheNextAttemptWorks) {
+    const std::vector<TracedCall> calls = TraceStart();
+    ASSERT_GE(std::ssize(calls), kShares);
+    for (const TracedCall& call : calls) {
+        if (ShareOf(call) != std::get<int>(GetParam())) continue;
+        SCOPED_TRACE(call.name + " " + std::to_string(call.nth));
+        StartBench bench(GetKind(), IsCapture(), Clock::FreeRunning);
+        const CComPtr<IUnknown> object = Create(bench);
+        const BoardState found = bench.rig.State();
+        const auto expectFound = [&](const char* _when) {
+            const BoardState now = bench.rig.State();
+            EXPECT_TRUE(now == found) << _when << " it differs in " << Differences(now, found);
+        };
+        bench.rig.FailOnce(call.name, call.nth);
+        const bool started = GetRole().start(bench, object);
+        if (!started) expectFound("After the failed start");
+        EXPECT_TRUE(SUCCEEDED(Device(object).Close()));
+        if (!started) expectFound("After the stop");
+        bench.rig.ClearFaults();
+        bench.ChangePicture();
+
+        EXPECT_FALSE(Playout(bench.module, NTV2_CHANNEL2).IsBusy(kChannel)) << "a lock is left behind";
+        EXPECT_TRUE(GetRole().run(bench, object)) << "the next attempt does not work";
+        EXPECT_TRUE(SUCCEEDED(Device(object).Close()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, StartFaults,
+                         testing::Combine(testing::ValuesIn(kStartRoles), testing::ValuesIn(kStartKinds),
+                                          testing::Range(0, kShares)),
+                         [](const auto& _info) {
+                             return std::string(std::get<StartRole>(_info.param).name) +
+                                    std::get<StartKind>(_info.param).name + std::to_string(std::get<int>(_info.param));
+                         });
+
 INSTANTIATE_TEST_SUITE_P(, Faults, testing::Combine(testing::ValuesIn(kRoles), testing::Range(0, kShares)),
                          [](const auto& _info) {
                              return std::get<Role>(_info.param).name + std::to_string(std::get<int>(_info.param));

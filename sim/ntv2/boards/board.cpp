@@ -188,7 +188,16 @@ bool Board::IsBypassed(int _pair, Time _now) const {
 
 ULWord Board::Register(ULWord _number) const {
     const auto found = state.registers.find(_number);
-    return found == state.registers.end() ? 0 : found->second;
+    ULWord value = found == state.registers.end() ? 0 : found->second;
+    // Two bits that also have a call of their own, which the register shows.
+    if (_number == kRegDC1) {
+        value = (value & ~kRegMask4KDCRGBMode) | (state.downConverterRgb ? kRegMask4KDCRGBMode : 0);
+    }
+    if (_number == kRegHDMIOutControl) {
+        const bool rgb = state.hdmi.colorSpace == NTV2_LHIHDMIColorSpaceRGB;
+        value = (value & ~kLHIRegMaskHDMIOutColorSpace) | (rgb ? kLHIRegMaskHDMIOutColorSpace : 0);
+    }
+    return value;
 }
 
 void Board::WriteRegister(ULWord _number, ULWord _bits, ULWord _mask) {

@@ -63,9 +63,27 @@ bool CNTV2Card::SetSDITransmitEnable(NTV2Channel _connector, bool _enable) {
     return call.Needs(Widget::SdiOut, _connector) && Assign(call.State().sdi[_connector].transmit, _enable);
 }
 
+bool CNTV2Card::GetSDIOutputStandard(UWord _output, NTV2Standard& _standard) {
+    const Call call(*this, __func__);
+    return call.Has(Widget::SdiOut, _output) && Assign(_standard, call.State().sdi[_output].standard);
+}
+
 bool CNTV2Card::SetSDIOutputStandard(UWord _output, NTV2Standard _standard) {
     Call call(*this, __func__);
     return call.Needs(Widget::SdiOut, _output) && Assign(call.State().sdi[_output].standard, _standard);
+}
+
+bool CNTV2Card::GetSDIOut6GEnable(NTV2Channel _output, bool& _enabled) {
+    const Call call(*this, __func__);
+    return call && NTV2DeviceCanDo12GSDI(call.Model()) && call.Has(Widget::SdiOut, _output) &&
+           Assign(_enabled, call.State().sdi[NTV2DeviceCanDo12gRouting(call.Model()) ? _output : kBundledOutput].out6G);
+}
+
+bool CNTV2Card::GetSDIOut12GEnable(NTV2Channel _output, bool& _enabled) {
+    const Call call(*this, __func__);
+    return call && NTV2DeviceCanDo12GSDI(call.Model()) && call.Has(Widget::SdiOut, _output) &&
+           Assign(_enabled,
+                  call.State().sdi[NTV2DeviceCanDo12gRouting(call.Model()) ? _output : kBundledOutput].out12G);
 }
 
 bool CNTV2Card::SetSDIOut6GEnable(NTV2Channel _output, bool _enable) {
@@ -84,10 +102,22 @@ bool CNTV2Card::SetSDIInLevelBtoLevelAConversion(UWord _input, bool _enable) {
            Assign(call.State().sdi[_input].levelBToA, _enable);
 }
 
+bool CNTV2Card::GetSDIOutLevelAtoLevelBConversion(UWord _output, bool& _enabled) {
+    const Call call(*this, __func__);
+    return call && NTV2DeviceCanDo3GLevelConversion(call.Model()) && call.Has(Widget::SdiOut, _output) &&
+           Assign(_enabled, call.State().sdi[_output].levelAToB);
+}
+
 bool CNTV2Card::SetSDIOutLevelAtoLevelBConversion(UWord _output, bool _enable) {
     Call call(*this, __func__);
     return call && NTV2DeviceCanDo3GLevelConversion(call.Model()) && call.Needs(Widget::SdiOut, _output) &&
            Assign(call.State().sdi[_output].levelAToB, _enable);
+}
+
+bool CNTV2Card::GetSDIOutRGBLevelAConversion(UWord _output, bool& _enabled) {
+    const Call call(*this, __func__);
+    return call && NTV2DeviceCanDoRGBLevelAConversion(call.Model()) && call.Has(Widget::SdiOut, _output) &&
+           Assign(_enabled, call.State().sdi[_output].rgbLevelA);
 }
 
 bool CNTV2Card::SetSDIOutRGBLevelAConversion(UWord _output, bool _enable) {
@@ -100,6 +130,16 @@ bool CNTV2Card::SetSDIOutRGBLevelAConversion(const NTV2ChannelSet& _outputs, boo
     return ForEach(_outputs, [&](NTV2Channel _output) {
         return SetSDIOutRGBLevelAConversion(static_cast<UWord>(_output), _enable);
     });
+}
+
+bool CNTV2Card::GetVideoHOffset(int& _offset, UWord _output) {
+    const Call call(*this, __func__);
+    return call.Has(Widget::SdiOut, _output) && Assign(_offset, call.State().sdi[_output].horizontalOffset);
+}
+
+bool CNTV2Card::GetVideoVOffset(int& _offset, UWord _output) {
+    const Call call(*this, __func__);
+    return call.Has(Widget::SdiOut, _output) && Assign(_offset, call.State().sdi[_output].verticalOffset);
 }
 
 bool CNTV2Card::SetVideoHOffset(int _offset, UWord _output) {
@@ -120,6 +160,21 @@ bool CNTV2Card::GetHDMIInputColor(NTV2LHIHDMIColorSpace& _colorSpace, NTV2Channe
     const Signal signal = Arriving(call, Hdmi(input + 1, GetIndexNumber()));
     const bool rgb = signal && signal->picture.IsRgb();
     return Assign(_colorSpace, rgb ? NTV2_LHIHDMIColorSpaceRGB : NTV2_LHIHDMIColorSpaceYCbCr);
+}
+
+bool CNTV2Card::GetHDMIOutVideoStandard(NTV2Standard& _standard) {
+    const Call call(*this, __func__);
+    return call.Has(Widget::HdmiOut, 0) && Assign(_standard, call.State().hdmi.standard);
+}
+
+bool CNTV2Card::GetHDMIOutVideoFPS(NTV2FrameRate& _rate) {
+    const Call call(*this, __func__);
+    return call.Has(Widget::HdmiOut, 0) && Assign(_rate, call.State().hdmi.rate);
+}
+
+bool CNTV2Card::GetLHIHDMIOutColorSpace(NTV2LHIHDMIColorSpace& _colorSpace) {
+    const Call call(*this, __func__);
+    return call.Has(Widget::HdmiOut, 0) && Assign(_colorSpace, call.State().hdmi.colorSpace);
 }
 
 bool CNTV2Card::SetHDMIOutVideoStandard(NTV2Standard _standard) {
@@ -172,9 +227,19 @@ bool CNTV2Card::SetAudioRate(NTV2AudioRate _rate, NTV2AudioSystem _system) {
            Assign(call.State().audio[_system].rate, _rate);
 }
 
+bool CNTV2Card::GetAudioBufferSize(NTV2AudioBufferSize& _size, NTV2AudioSystem _system) {
+    const Call call(*this, __func__);
+    return call.Has(Widget::AudioSystem, _system) && Assign(_size, call.State().audio[_system].bufferSize);
+}
+
 bool CNTV2Card::SetAudioBufferSize(NTV2AudioBufferSize _size, NTV2AudioSystem _system) {
     Call call(*this, __func__);
     return NeedsAudio(call, _system) && Assign(call.State().audio[_system].bufferSize, _size);
+}
+
+bool CNTV2Card::GetAudioLoopBack(NTV2AudioLoopBack& _mode, NTV2AudioSystem _system) {
+    const Call call(*this, __func__);
+    return call.Has(Widget::AudioSystem, _system) && Assign(_mode, call.State().audio[_system].loopBack);
 }
 
 bool CNTV2Card::SetAudioLoopBack(NTV2AudioLoopBack _mode, NTV2AudioSystem _system) {
@@ -193,6 +258,16 @@ bool CNTV2Card::SetAudioSystemInputSource(NTV2AudioSystem _system, NTV2AudioSour
     return true;
 }
 
+bool CNTV2Card::GetSDIOutputAudioSystem(NTV2Channel _output, NTV2AudioSystem& _system) {
+    const Call call(*this, __func__);
+    return call.Has(Widget::SdiOut, _output) && Assign(_system, call.State().sdi[_output].audioSystem);
+}
+
+bool CNTV2Card::GetSDIOutputDS2AudioSystem(NTV2Channel _output, NTV2AudioSystem& _system) {
+    const Call call(*this, __func__);
+    return call.Has(Widget::SdiOut, _output) && Assign(_system, call.State().sdi[_output].stream2AudioSystem);
+}
+
 bool CNTV2Card::SetSDIOutputAudioSystem(NTV2Channel _output, NTV2AudioSystem _system) {
     Call call(*this, __func__);
     return call.Needs(Widget::SdiOut, _output) && NeedsAudio(call, _system) &&
@@ -205,9 +280,19 @@ bool CNTV2Card::SetSDIOutputDS2AudioSystem(NTV2Channel _output, NTV2AudioSystem 
            Assign(call.State().sdi[_output].stream2AudioSystem, _system);
 }
 
+bool CNTV2Card::GetSDIOutputAudioEnabled(NTV2Channel _output, bool& _enabled) {
+    const Call call(*this, __func__);
+    return call.Has(Widget::SdiOut, _output) && Assign(_enabled, call.State().sdi[_output].embedAudio);
+}
+
 bool CNTV2Card::SetSDIOutputAudioEnabled(NTV2Channel _output, const bool& _enable) {
     const Call call(*this, __func__);
     return call.Has(Widget::SdiOut, _output) && Assign(call.State().sdi[_output].embedAudio, _enable);
+}
+
+bool CNTV2Card::GetHDMIOutAudioChannels(NTV2HDMIAudioChannels& _channels) {
+    const Call call(*this, __func__);
+    return call.Has(Widget::HdmiOut, 0) && Assign(_channels, call.State().hdmi.audioChannels);
 }
 
 bool CNTV2Card::SetHDMIOutAudioChannels(NTV2HDMIAudioChannels _channels) {

@@ -132,6 +132,31 @@ bool CNTV2Card::SetVANCShiftMode(NTV2Channel _channel, NTV2VANCDataShiftMode _mo
     return NeedsStore(call, _channel) && Assign(call.State().channels[_channel].vancShift, _mode);
 }
 
+bool CNTV2Card::GetVANCShiftMode(NTV2Channel _channel, NTV2VANCDataShiftMode& _mode) {
+    const Call call(*this, __func__);
+    return HasStore(call, _channel) && Assign(_mode, call.State().channels[_channel].vancShift);
+}
+
+bool CNTV2Card::Get4kSquaresEnable(bool& _enabled, NTV2Channel _channel) {
+    const Call call(*this, __func__);
+    return HasStore(call, _channel) && Assign(_enabled, call.State().channels[_channel].squares);
+}
+
+bool CNTV2Card::GetTsiFrameEnable(bool& _enabled, NTV2Channel _channel) {
+    const Call call(*this, __func__);
+    return HasStore(call, _channel) && Assign(_enabled, call.State().channels[_channel].interleave);
+}
+
+bool CNTV2Card::GetQuadQuadFrameEnable(bool& _enabled, NTV2Channel _channel) {
+    const Call call(*this, __func__);
+    return HasStore(call, _channel) && Assign(_enabled, call.State().channels[_channel].quadQuad);
+}
+
+bool CNTV2Card::GetQuadQuadSquaresEnable(bool& _enabled, NTV2Channel _channel) {
+    const Call call(*this, __func__);
+    return HasStore(call, _channel) && Assign(_enabled, call.State().quadQuadSquares);
+}
+
 bool CNTV2Card::Set4kSquaresEnable(bool _enable, NTV2Channel _channel) {
     Call call(*this, __func__);
     return NeedsStore(call, _channel) && call.GetBoard().SetSquares(_channel, _enable);
@@ -185,6 +210,14 @@ bool CNTV2Card::ClearRouting() {
     return static_cast<bool>(call);
 }
 
+bool CNTV2Card::GetConnections(NTV2XptConnections& _connections) {
+    const Call call(*this, __func__);
+    if (!call) return false;
+    const auto& routes = call.State().routes;
+    _connections = NTV2XptConnections(routes.begin(), routes.end());
+    return true;
+}
+
 bool CNTV2Card::SetMixerFGInputControl(UWord _mixer, NTV2MixerKeyerInputControl _control) {
     Call call(*this, __func__);
     return call.Needs(Widget::Mixer, _mixer) && Assign(call.State().mixers[_mixer].foreground, _control);
@@ -203,6 +236,26 @@ bool CNTV2Card::SetMixerMode(UWord _mixer, NTV2MixerKeyerMode _mode) {
 bool CNTV2Card::SetMixerCoefficient(UWord _mixer, ULWord _coefficient) {
     Call call(*this, __func__);
     return call.Needs(Widget::Mixer, _mixer) && Assign(call.State().mixers[_mixer].coefficient, _coefficient);
+}
+
+bool CNTV2Card::GetMixerFGInputControl(UWord _mixer, NTV2MixerKeyerInputControl& _control) {
+    const Call call(*this, __func__);
+    return call.Has(Widget::Mixer, _mixer) && Assign(_control, call.State().mixers[_mixer].foreground);
+}
+
+bool CNTV2Card::GetMixerBGInputControl(UWord _mixer, NTV2MixerKeyerInputControl& _control) {
+    const Call call(*this, __func__);
+    return call.Has(Widget::Mixer, _mixer) && Assign(_control, call.State().mixers[_mixer].background);
+}
+
+bool CNTV2Card::GetMixerMode(UWord _mixer, NTV2MixerKeyerMode& _mode) {
+    const Call call(*this, __func__);
+    return call.Has(Widget::Mixer, _mixer) && Assign(_mode, call.State().mixers[_mixer].mode);
+}
+
+bool CNTV2Card::GetMixerCoefficient(UWord _mixer, ULWord& _coefficient) {
+    const Call call(*this, __func__);
+    return call.Has(Widget::Mixer, _mixer) && Assign(_coefficient, call.State().mixers[_mixer].coefficient);
 }
 
 bool CNTV2Card::Enable4KDCRGBMode(bool _enable) {

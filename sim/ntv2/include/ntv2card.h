@@ -74,10 +74,15 @@ public:
     bool SetVANCMode(NTV2VANCMode _mode, NTV2Channel _channel = NTV2_CHANNEL1);
     bool SetEnableVANCData(bool _enable, bool _taller = false, NTV2Channel _channel = NTV2_CHANNEL1);
     bool SetVANCShiftMode(NTV2Channel _channel, NTV2VANCDataShiftMode _mode);
+    bool GetVANCShiftMode(NTV2Channel _channel, NTV2VANCDataShiftMode& _mode);
     bool Set4kSquaresEnable(bool _enable, NTV2Channel _channel);
+    bool Get4kSquaresEnable(bool& _enabled, NTV2Channel _channel);
     bool SetTsiFrameEnable(bool _enable, NTV2Channel _channel);
+    bool GetTsiFrameEnable(bool& _enabled, NTV2Channel _channel);
     bool SetQuadQuadFrameEnable(bool _enable, NTV2Channel _channel = NTV2_CHANNEL1);
+    bool GetQuadQuadFrameEnable(bool& _enabled, NTV2Channel _channel = NTV2_CHANNEL1);
     bool SetQuadQuadSquaresEnable(bool _enable, NTV2Channel _channel = NTV2_CHANNEL1);
+    bool GetQuadQuadSquaresEnable(bool& _enabled, NTV2Channel _channel = NTV2_CHANNEL1);
     bool GetDeviceFrameInfo(UWord _frame, NTV2Channel _channel, uint64_t& _address, uint64_t& _length);
 
     // Crosspoints, and the widgets between frame stores and connectors.
@@ -85,10 +90,15 @@ public:
     bool Disconnect(NTV2InputCrosspointID _input);
     bool GetConnectedOutput(NTV2InputCrosspointID _input, NTV2OutputCrosspointID& _output);
     bool ClearRouting();
+    bool GetConnections(NTV2XptConnections& _connections);
     bool SetMixerFGInputControl(UWord _mixer, NTV2MixerKeyerInputControl _control);
     bool SetMixerBGInputControl(UWord _mixer, NTV2MixerKeyerInputControl _control);
     bool SetMixerMode(UWord _mixer, NTV2MixerKeyerMode _mode);
     bool SetMixerCoefficient(UWord _mixer, ULWord _coefficient);
+    bool GetMixerFGInputControl(UWord _mixer, NTV2MixerKeyerInputControl& _control);
+    bool GetMixerBGInputControl(UWord _mixer, NTV2MixerKeyerInputControl& _control);
+    bool GetMixerMode(UWord _mixer, NTV2MixerKeyerMode& _mode);
+    bool GetMixerCoefficient(UWord _mixer, ULWord& _coefficient);
     bool Enable4KDCRGBMode(bool _enable);
 
     // Connectors.
@@ -97,20 +107,30 @@ public:
     bool GetSDITransmitEnable(NTV2Channel _connector, bool& _enabled);
     bool SetSDITransmitEnable(NTV2Channel _connector, bool _enable);
     bool SetSDIOutputStandard(UWord _output, NTV2Standard _standard);
+    bool GetSDIOutputStandard(UWord _output, NTV2Standard& _standard);
     bool SetSDIOut6GEnable(NTV2Channel _output, bool _enable);
     bool SetSDIOut12GEnable(NTV2Channel _output, bool _enable);
+    bool GetSDIOut6GEnable(NTV2Channel _output, bool& _enabled);
+    bool GetSDIOut12GEnable(NTV2Channel _output, bool& _enabled);
     bool SetSDIInLevelBtoLevelAConversion(UWord _input, bool _enable);
     bool SetSDIOutLevelAtoLevelBConversion(UWord _output, bool _enable);
+    bool GetSDIOutLevelAtoLevelBConversion(UWord _output, bool& _enabled);
     bool SetSDIOutRGBLevelAConversion(UWord _output, bool _enable);
     bool SetSDIOutRGBLevelAConversion(const NTV2ChannelSet& _outputs, bool _enable);
+    bool GetSDIOutRGBLevelAConversion(UWord _output, bool& _enabled);
     bool SetVideoHOffset(int _offset, UWord _output = 0);
     bool SetVideoVOffset(int _offset, UWord _output = 0);
+    bool GetVideoHOffset(int& _offset, UWord _output = 0);
+    bool GetVideoVOffset(int& _offset, UWord _output = 0);
     bool GetHDMIInputColor(NTV2LHIHDMIColorSpace& _colorSpace, NTV2Channel _input = NTV2_CHANNEL1);
     bool SetHDMIOutVideoStandard(NTV2Standard _standard);
     bool SetHDMIOutVideoFPS(NTV2FrameRate _rate);
     bool SetLHIHDMIOutColorSpace(NTV2LHIHDMIColorSpace _colorSpace);
-    bool GetHDMIV2Mode(NTV2HDMIV2Mode& _mode);
+    bool GetHDMIOutVideoStandard(NTV2Standard& _standard);
+    bool GetHDMIOutVideoFPS(NTV2FrameRate& _rate);
+    bool GetLHIHDMIOutColorSpace(NTV2LHIHDMIColorSpace& _colorSpace);
     bool SetHDMIV2Mode(NTV2HDMIV2Mode _mode);
+    bool GetHDMIV2Mode(NTV2HDMIV2Mode& _mode);
 
     // Audio. A system has 6, 8 or 16 channels; any other count is refused.
     bool GetNumberAudioChannels(ULWord& _count, NTV2AudioSystem _system = NTV2_AUDIOSYSTEM_1);
@@ -118,12 +138,18 @@ public:
     bool GetAudioRate(NTV2AudioRate& _rate, NTV2AudioSystem _system = NTV2_AUDIOSYSTEM_1);
     bool SetAudioRate(NTV2AudioRate _rate, NTV2AudioSystem _system = NTV2_AUDIOSYSTEM_1);
     bool SetAudioBufferSize(NTV2AudioBufferSize _size, NTV2AudioSystem _system = NTV2_AUDIOSYSTEM_1);
+    bool GetAudioBufferSize(NTV2AudioBufferSize& _size, NTV2AudioSystem _system = NTV2_AUDIOSYSTEM_1);
     bool SetAudioLoopBack(NTV2AudioLoopBack _mode, NTV2AudioSystem _system = NTV2_AUDIOSYSTEM_1);
+    bool GetAudioLoopBack(NTV2AudioLoopBack& _mode, NTV2AudioSystem _system = NTV2_AUDIOSYSTEM_1);
     bool SetAudioSystemInputSource(NTV2AudioSystem _system, NTV2AudioSource _source, NTV2EmbeddedAudioInput _input);
     bool SetSDIOutputAudioSystem(NTV2Channel _output, NTV2AudioSystem _system);
     bool SetSDIOutputDS2AudioSystem(NTV2Channel _output, NTV2AudioSystem _system);
+    bool GetSDIOutputAudioSystem(NTV2Channel _output, NTV2AudioSystem& _system);
+    bool GetSDIOutputDS2AudioSystem(NTV2Channel _output, NTV2AudioSystem& _system);
     bool SetSDIOutputAudioEnabled(NTV2Channel _output, const bool& _enable);
     bool SetHDMIOutAudioChannels(NTV2HDMIAudioChannels _channels);
+    bool GetSDIOutputAudioEnabled(NTV2Channel _output, bool& _enabled);
+    bool GetHDMIOutAudioChannels(NTV2HDMIAudioChannels& _channels);
     bool SetHDMIOutAudioSource8Channel(NTV2AudioChannelOctet _channels, NTV2AudioSystem _system = NTV2_AUDIOSYSTEM_1);
 
     // Vertical interrupts, one per frame. A wait gives up after 68 ms, and always does without a subscription.

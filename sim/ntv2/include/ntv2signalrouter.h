@@ -4,6 +4,9 @@
 
 #include "ntv2publicinterface.h"
 
+// Each input crosspoint that is connected, with the output that feeds it.
+typedef std::map<NTV2InputXptID, NTV2OutputXptID> NTV2XptConnections;  // NOLINT(modernize-use-using)
+
 AJAExport NTV2InputXptID GetFrameStoreInputXptFromChannel(NTV2Channel _channel, bool _secondStream = false);
 AJAExport NTV2OutputXptID GetFrameStoreOutputXptFromChannel(NTV2Channel _channel, bool _rgb = false);
 

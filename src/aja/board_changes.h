@@ -1,0 +1,120 @@
+// What a start has changed on a board, each change with the value that it replaced. Unless they are kept, the changes
+// are undone when this goes, the newest first, so that a start that fails part-way leaves the board as it found it.
+// The caller holds its device's lock; the card must outlive this.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "aja/board_channel.h"
+
+#include <ntv2card.h>
+
+namespace kx {
+
+// A board setting: how to read it and how to write it. Both answer false when the board refuses.
+template <class Value>
+struct Setting {
+    std::function<bool(CNTV2Card&, Value&)> read;
+    std::function<bool(CNTV2Card&, Value)> write;
+};
+
+class BoardChanges {
+public:
+    explicit BoardChanges(CNTV2Card& _card) : m_card(_card) {}
+    BoardChanges(const BoardChanges&) = delete;
+    BoardChanges& operator=(const BoardChanges&) = delete;
+    ~BoardChanges();
+
+    // False when the board refuses to tell the setting, which is then left alone: a change that could not be undone
+    // is not made. Also false when it refuses the value; the former one is put back all the same, since a board may
+    // have taken part of it.
+    template <class Value>
+    bool Set(const Setting<Value>& _setting, Value _value) {
+        return SetEach(std::vector{_setting}, _value);
+    }
+
+    // Each setting is read before any is written, for settings that reach one another, such as the formats of the
+    // frame stores of one picture. Stops at the first that is refused.
+    template <class Value>
+    bool SetEach(const std::vector<Setting<Value>>& _settings, Value _value) {
+        std::vector<Value> formers;  // read through a plain value: a vector of bool hands out no references
+        formers.reserve(_settings.size());
+        for (const Setting<Value>& setting : _settings) {
+            Value former{};
+            if (!setting.read(m_card, former)) return false;
+            formers.push_back(former);
+        }
+        for (size_t index = 0; index < _settings.size(); ++index) {
+            if (formers[index] != _value) Remember(_settings[index], static_cast<Value>(formers[index]));
+            if (!_settings[index].write(m_card, _value)) return false;
+        }
+        return true;
+    }
+
+    // For a change that the board cannot be asked about.
+    void OnUndo(std::function<bool(CNTV2Card&)> _undo) { m_undo.push_back(std::move(_undo)); }
+
+    // The start has succeeded: what it set stays, for its stop to deal with.
+    void Keep() noexcept { m_undo.clear(); }
+
+private:
+    template <class Value>
+    void Remember(const Setting<Value>& _setting, Value _former) {
+        m_undo.push_back([write = _setting.write, _former](CNTV2Card& _card) { return write(_card, _former); });
+    }
+
+    CNTV2Card& m_card;
+    std::vector<std::function<bool(CNTV2Card&)>> m_undo;
+};
+
+class BoardChanges;
+
+// As ApplyMultiFormatMode, with the former mode recorded. Throws when the board does not tell it.
+bool ApplyMultiFormat(const BoardChannel& _board, bool _wanted, BoardChanges& _changes);
+
+// The settings that starts change, by what they belong to.
+Setting<bool> MultiFormatMode();
+Setting<bool> Transmitting(NTV2Channel _connector);
+// NTV2_XptBlack stands for no route.
+Setting<NTV2OutputCrosspointID> RouteInto(NTV2InputCrosspointID _input);
+Setting<NTV2HDMIV2Mode> HdmiRasterMode();
+Setting<NTV2ReferenceSource> Reference();
+
+Setting<NTV2MixerKeyerInputControl> MixerForeground(UWord _mixer);
+Setting<NTV2MixerKeyerInputControl> MixerBackground(UWord _mixer);
+Setting<NTV2MixerKeyerMode> MixerMode(UWord _mixer);
+Setting<ULWord> MixerCoefficient(UWord _mixer);
+
+Setting<bool> ChannelEnabled(NTV2Channel _store);
+Setting<NTV2VideoFormat> VideoFormatOf(NTV2Channel _store);
+Setting<NTV2FrameBufferFormat> PixelFormatOf(NTV2Channel _store);
+Setting<NTV2VANCDataShiftMode> VancShiftOf(NTV2Channel _store);
+Setting<bool> Squares(NTV2Channel _store);
+Setting<bool> Interleave(NTV2Channel _store);
+Setting<bool> QuadQuadFrames(NTV2Channel _store);
+Setting<bool> QuadQuadSquares(NTV2Channel _store);
+
+Setting<int> HorizontalOffsetOf(UWord _output);
+Setting<int> VerticalOffsetOf(UWord _output);
+Setting<bool> LevelAToLevelB(UWord _output);
+Setting<bool> RgbLevelA(UWord _output);
+Setting<NTV2Standard> OutputStandardOf(UWord _output);
+Setting<NTV2AudioSystem> AudioSystemOfOutput(NTV2Channel _output);
+Setting<NTV2AudioSystem> Stream2AudioSystemOfOutput(NTV2Channel _output);
+Setting<bool> EmbeddedAudioOf(NTV2Channel _output);
+Setting<bool> Link6G(NTV2Channel _output);
+Setting<bool> Link12G(NTV2Channel _output);
+
+Setting<NTV2Standard> HdmiStandard();
+Setting<NTV2FrameRate> HdmiFrameRate();
+Setting<NTV2LHIHDMIColorSpace> HdmiColorSpace();
+Setting<NTV2HDMIAudioChannels> HdmiAudioChannels();
+Setting<bool> DownConverterRgb();
+
+Setting<ULWord> AudioChannelsOf(NTV2AudioSystem _system);
+Setting<NTV2AudioRate> AudioRateOf(NTV2AudioSystem _system);
+Setting<NTV2AudioBufferSize> AudioBufferSizeOf(NTV2AudioSystem _system);
+Setting<NTV2AudioLoopBack> AudioLoopBackOf(NTV2AudioSystem _system);
+
+}  // namespace kx
