@@ -82,6 +82,9 @@ HRESULT MRendererAJA2::Render_Start(const AVProps& _format) {
     if (!format) return kFormatNotUsable;
 
     const HRESULT result = ComBoundary([&] {
+        // A saved mode, or one set while another device was current, has reached this device through the tree alone.
+        m_keying =
+            KeyingNamed(m_props->GetAttribute<std::wstring>(kKeyingProperty), m_boardChannels).value_or(m_keying);
         if (!m_board.HasChannels(1)) Throw(kInitNoFrameStore);
         std::optional<OutputPlan> plan =
             MakeOutputPlan(m_board, *format, m_keying, GetLineOutDestination(*m_props, m_board));
