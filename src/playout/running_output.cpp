@@ -54,6 +54,9 @@ RunningOutput::~RunningOutput() {
     if (m_slot->Close()) KX_LOG(kLogWarning, L"(%ws) - stopped with a frame NOT SENT", m_board.name.deviceName.c_str());
     m_thread.Stop();
     ComBoundary([this] { m_board.card.UnsubscribeOutputVerticalEvent(m_board.Channel()); });
+    if (m_lastPicture && m_claim.Plan().layout == OutputPlan::Layout::Single) {
+        TryPart(L"last picture", [this] { SendLastPictureWithoutPackets(); });
+    }
 }
 
 bool RunningOutput::Plays(const OutputFormat& _format) const {
@@ -130,10 +133,31 @@ void RunningOutput::OnNextFrame(const PlayableFrame& _frame) {
     if (m_board.card.AutoCirculateTransfer(m_board.Channel(), m_transfer) &&
         m_transfer.GetTransferStatus().acTransferFrame >= 0) {
         m_claim.KickWatchdog();
+        m_lastPicture = fill ? fill : _frame.frame;
+        m_lastPictureBytes = _frame.pictureBytes;
     } else {
         KX_LOG(kLogError, L"AutoCirculateTransfer() - false");
     }
     TryPart(L"statistics", [&] { UpdateStatistics(*_frame.frame); });
+}
+
+// With the timecode of the last transfer. What went out on the wire goes out once.
+void RunningOutput::SendLastPictureWithoutPackets() {
+    AUTOCIRCULATE_STATUS status;
+    if (!KX_BOARD_TRY(m_board.card.AutoCirculateGetStatus(m_board.Channel(), status)) || status.IsStopped()) return;
+    if (!status.CanAcceptMoreOutputFrames()) {
+        KX_LOG(kLogWarning, L"(%ws) - the ring is full, and its last frame goes on with its packets",
+               m_board.name.deviceName.c_str());
+        return;
+    }
+    m_transfer.SetVideoBuffer(reinterpret_cast<ULWord*>(KXFrame_InfoGet(m_lastPicture.Get()).videoData),
+                              m_lastPictureBytes);
+    m_transfer.acInVideoDMAOffset = m_board.PictureOffset(m_claim.Plan().format.pixels);
+    m_transfer.SetAudioBuffer(nullptr, 0);
+    m_transfer.acANCBuffer.Fill(ULWord{0});
+    m_transfer.acANCField2Buffer.Fill(ULWord{0});
+    if (!m_board.card.AutoCirculateTransfer(m_board.Channel(), m_transfer))
+        KX_LOG(kLogError, L"AutoCirculateTransfer() - false");
 }
 
 void RunningOutput::InsertAncillary(const PlayableFrame& _frame) {

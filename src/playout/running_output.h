@@ -42,6 +42,8 @@ private:
     void InsertAncillary(const PlayableFrame& _frame);
     void UpdateStatistics(IKXFrame& _frame);
     std::wstring StepTimes();
+    // After the thread: the ring of a format below 4K runs on, and repeats its last frame for as long as it shows it.
+    void SendLastPictureWithoutPackets();
 
     const BoardChannel& m_board;
     const OutputOwner m_owner;
@@ -56,6 +58,9 @@ private:
     bool m_subscribed = false;
     MClock m_clock;
     int64_t m_lastStep = 0;
+    // Whose picture the last transfer sent: the host's frame or its fill. Held, so that it can be sent again.
+    CComPtr<IKXFrame> m_lastPicture;
+    unsigned long m_lastPictureBytes = 0;
 
     CSimpleThreadBase m_thread;
 };
