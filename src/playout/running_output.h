@@ -42,8 +42,9 @@ private:
     void InsertAncillary(const PlayableFrame& _frame);
     void UpdateStatistics(IKXFrame& _frame);
     std::wstring StepTimes();
-    // After the thread: the ring of a format below 4K runs on, and repeats its last frame for as long as it shows it.
-    void SendLastPictureWithoutPackets();
+    // For a host that is late, and after the thread at a stop: a ring that runs dry repeats its last frame.
+    // False when the board took nothing.
+    bool SendLastPictureWithoutPackets();
 
     const BoardChannel& m_board;
     const OutputOwner m_owner;
@@ -56,6 +57,7 @@ private:
     AUTOCIRCULATE_TRANSFER m_transfer;
     OutputTimecode m_timecode;
     bool m_subscribed = false;
+    bool m_followsInterrupts = false;
     MClock m_clock;
     int64_t m_lastStep = 0;
     // Whose picture the last transfer sent: the host's frame or its fill. Held, so that it can be sent again.

@@ -1,4 +1,6 @@
 // What leaves an output goes out once: a picture may repeat, its cue and its caption bytes never do.
+#include <bit>
+
 #include "system/station.h"
 
 namespace kx::test {
@@ -18,8 +20,30 @@ constexpr const wchar_t* kCueText =
     L"<avail_num>0</avail_num><avails_expected>0</avails_expected><auto_return_flag>1</auto_return_flag>"
     L"</splice_request_data></data></op></ops></multiple_operation_message></SCTE104>";
 
-// "AB", "CD", "EF" with odd parity.
-constexpr Pair kLetters[] = {{0xC1, 0xC2}, {0x43, 0xC4}, {0x45, 0x46}};
+// CEA-608 bytes have odd parity.
+constexpr uint8_t WithParity(char _letter) {
+    const auto byte = static_cast<uint8_t>(_letter);
+    return std::popcount(byte) % 2 == 0 ? byte | 0x80 : byte;
+}
+
+// Field 1 spells the alphabet, two letters in each frame.
+Pair LettersOf(int _frame) {
+    return {WithParity(static_cast<char>('A' + 2 * _frame)), WithParity(static_cast<char>('B' + 2 * _frame))};
+}
+
+std::vector<Pair> LettersOf(int _first, int _count) {
+    std::vector<Pair> pairs;
+    for (int frame = _first; frame < _first + _count; ++frame) pairs.push_back(LettersOf(frame));
+    return pairs;
+}
+
+Frame Captioned(const Station& _station, int _frame, bool _cued = false) {
+    Frame frame = _station.runtime.MakeFrame(eMVF_HD1080_5994i);
+    const Pair letters = LettersOf(_frame);
+    SetBlob(frame, L"C608", {letters[0], letters[1], 0x80, 0x80});
+    if (_cued) SetText(frame, L"SCTE-104", kCueText);
+    return frame;
+}
 
 struct Wire {
     int cues = 0;
@@ -46,28 +70,61 @@ Wire WhatWentOut(const std::vector<ntv2sim::Frame>& _frames) {
     return wire;
 }
 
+// A host that puts each frame just in time, and then stops the channel.
 TEST(Wire, StoppedOutputSendsTheLastCueAndCaptionsOnce) {
     Station station;
     const Playout playout(station.module, NTV2_CHANNEL1);
     playout.Set(L"cc_output", L"4");
     station.rig.Record(Sdi(1));
-    for (const Pair& letters : kLetters) {
-        const Frame frame = station.runtime.MakeFrame(eMVF_HD1080_5994i);
-        SetBlob(frame, L"C608", {letters[0], letters[1], 0x80, 0x80});
-        if (&letters == &kLetters[2]) SetText(frame, L"SCTE-104", kCueText);
+    for (int number = 0; number < 3; ++number) {
         const uint64_t transfers = station.rig.Status(NTV2_CHANNEL1).transfers;
-        ASSERT_EQ(playout.Put(frame.Get()), S_OK);
+        ASSERT_EQ(playout.Put(Captioned(station, number, number == 2).Get()), S_OK);
         ASSERT_TRUE(station.rig.WaitForTransfers(NTV2_CHANNEL1, transfers + 1));
         station.rig.Step();
     }
     playout.Close();
     station.rig.Step(20);
 
-    const std::vector<ntv2sim::Frame> frames = station.rig.TakeRecorded(Sdi(1));
     EXPECT_TRUE(station.rig.Look(Sdi(1)).has_value());
-    const Wire wire = WhatWentOut(frames);
+    const Wire wire = WhatWentOut(station.rig.TakeRecorded(Sdi(1)));
     EXPECT_EQ(wire.cues, 1);
-    EXPECT_EQ(wire.pairs, std::vector<Pair>(std::begin(kLetters), std::end(kLetters)));
+    EXPECT_EQ(wire.pairs, LettersOf(0, 3));
+}
+
+// A host that keeps ahead of the board, misses twenty frames, and comes back.
+TEST(Wire, GapSendsTheCueAndCaptionsOnceAndThoseAfterItWhole) {
+    Station station;
+    const Playout playout(station.module, NTV2_CHANNEL1);
+    playout.Set(L"cc_output", L"4");
+    station.rig.Record(Sdi(1), 128);
+    // After each interrupt the ring must hold a frame behind the one that goes on air next.
+    bool kept = true;
+    const auto step = [&](int _frames) {
+        for (int frame = 0; frame < _frames; ++frame) {
+            if (!kept) {
+                station.rig.Step();
+                continue;
+            }
+            kept = station.rig.StepWhenWaiting(NTV2_CHANNEL1) && station.rig.Status(NTV2_CHANNEL1).level >= 2;
+        }
+    };
+    // Three fill the ring, and the fourth waits in the slot for room.
+    for (int number = 0; number < 4; ++number)
+        ASSERT_EQ(playout.Put(Captioned(station, number, number == 3).Get()), S_OK);
+    ASSERT_TRUE(station.rig.WaitForTransfers(NTV2_CHANNEL1, 3));
+    ASSERT_TRUE(station.rig.WaitUntilWaiting(NTV2_CHANNEL1));
+    step(20);
+    for (int number = 4; number < 7; ++number) {
+        ASSERT_EQ(playout.Put(Captioned(station, number).Get()), S_OK);
+        step(1);
+    }
+    step(5);
+
+    EXPECT_TRUE(kept);
+    const Wire wire = WhatWentOut(station.rig.TakeRecorded(Sdi(1)));
+    EXPECT_EQ(wire.cues, 1);
+    EXPECT_EQ(wire.pairs, LettersOf(0, 7));
+    playout.Close();
 }
 
 }  // namespace
