@@ -65,9 +65,12 @@ double Overhead() {
     return (ProcessorTime() - before) / 10 / kFrames;
 }
 
+// After the host has filled the ring, so that the output bridges the gap with its last picture.
 double IdleProcessor() {
     constexpr DWORD kIdleMs = 2000;
+    constexpr int kRingAndSlot = 4;
     const Output output(ntv2sim::Clock::RealTime, eMVF_HD1080_50i);
+    for (int frame = 1; frame < kRingAndSlot; ++frame) output.Put();
     const double before = ProcessorTime();
     Sleep(kIdleMs);
     return 100 * (ProcessorTime() - before) / (kIdleMs * kTicksPerMs);

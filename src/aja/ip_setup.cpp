@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "aja/format_maps.h"
 #include "log/log.h"
 
 #include <ws2tcpip.h>
@@ -136,6 +137,14 @@ bool Receive(CNTV2Config2110& _config, const Stream2110& _entry, NTV2VideoFormat
            Step("SetRxStreamEnable", _config.SetRxStreamEnable(sfp, _entry.stream, _entry.enable));
 }
 
+// The board sends nothing of a picture that is not in its stream's format.
+void WarnOfOtherFormat(const Stream2110& _entry, NTV2VideoFormat _ofStream, NTV2VideoFormat _ofStart) {
+    if (_ofStream == StreamFormat(Stream2110{}, _ofStart)) return;
+    KX_LOG(kLogWarning, L"SetupBoard2110() - video stream %d is set up for %ws, but the channel plays %ws",
+           _entry.stream + 1, std::wstring(NTV2Format2Str(_entry.videoFormat)).c_str(),
+           std::wstring(NTV2Format2Str(_ofStart)).c_str());
+}
+
 bool Transmit(CNTV2Config2110& _config, const Stream2110& _entry, NTV2VideoFormat _format) {
     tx_2110Config record;
     for (const eSFP sfp : {SFP_1, SFP_2}) {
@@ -146,7 +155,10 @@ bool Transmit(CNTV2Config2110& _config, const Stream2110& _entry, NTV2VideoForma
     record.payloadType = static_cast<uint16_t>(_entry.payloadType);
     record.ssrc = _entry.ssrc;
     record.ttl = static_cast<uint8_t>(_entry.ttl);
-    if (IsVideo(_entry)) record.videoFormat = StreamFormat(_entry, _format);
+    if (IsVideo(_entry)) {
+        record.videoFormat = StreamFormat(_entry, _format);
+        WarnOfOtherFormat(_entry, record.videoFormat, _format);
+    }
     if (IsAudio(_entry)) {
         record.channel = _entry.audioDesignator;
         record.numAudioChannels = kAudioChannels;

@@ -27,9 +27,19 @@ HRESULT FrameSlot::Put(PlayableFrame _frame) {
 std::optional<PlayableFrame> FrameSlot::Take() {
     const std::lock_guard guard(m_lock);
     while (!m_frame && !m_closed) m_changed.Wait(m_lock);
-    m_changed.WakeAll();
+    return TakeLocked();
+}
+
+std::optional<PlayableFrame> FrameSlot::TryTake() {
+    const std::lock_guard guard(m_lock);
+    return TakeLocked();
+}
+
+std::optional<PlayableFrame> FrameSlot::TakeLocked() {
     std::optional<PlayableFrame> taken = std::exchange(m_frame, std::nullopt);
-    if (taken) taken->audio = m_audio.Next();
+    if (!taken) return taken;
+    m_changed.WakeAll();
+    taken->audio = m_audio.Next();
     return taken;
 }
 

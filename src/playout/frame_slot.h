@@ -30,11 +30,15 @@ public:
 
     // Waits for a frame; nothing when the slot is closed.
     std::optional<PlayableFrame> Take();
+    // Nothing also when no frame is there.
+    std::optional<PlayableFrame> TryTake();
 
     // Ends all waits, for good. True when a frame was left in it.
     bool Close() noexcept;
 
 private:
+    std::optional<PlayableFrame> TakeLocked();
+
     CriticalSection m_lock;
     ConditionVariable m_changed;
     std::optional<PlayableFrame> m_frame;

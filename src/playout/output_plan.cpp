@@ -160,6 +160,7 @@ std::optional<OutputPlan> MakeOutputPlan(const BoardChannel& _board, const Outpu
                _format.video, _obstacle);
         return std::nullopt;
     };
+    if (!NTV2_IS_VALID_OUTPUT_DEST(_destination)) return refuse(L"\"line-out\" names no output that the board has");
     OutputPlan plan{.format = _format,
                     .layout = LayoutOf(_format.video),
                     .keying = _keying,

@@ -11,11 +11,21 @@ namespace kx {
 namespace {
 
 constexpr std::wstring_view kRefInProperty = L"ref-in";
-constexpr const wchar_t* kHdmi = L"hdmi";
 
 // Indexed by NTV2ReferenceSource.
 constexpr std::wstring_view kReferenceNames[] = {L"external", L"sdi1", L"sdi2", L"freerun", L"analog", L"hdmi",
                                                  L"sdi3",     L"sdi4", L"sdi5", L"sdi6",    L"sdi7",   L"sdi8"};
+
+std::vector<Option> LineOutOptions(const BoardChannel& _board) {
+    std::vector<Option> options;
+    if (NTV2DeviceGetNumVideoOutputs(_board.model) != 0) {
+        options.push_back({L"sdi", L"SDI Video & Audio", NTV2ChannelToOutputDestination(ConnectorOf(_board))});
+    }
+    if (NTV2DeviceGetNumHDMIVideoOutputs(_board.model) != 0) {
+        options.push_back({L"hdmi", L"HDMI Video & Audio", NTV2_OUTPUTDESTINATION_HDMI1});
+    }
+    return options;
+}
 
 }  // namespace
 
@@ -41,20 +51,16 @@ NTV2Channel ConnectorOf(const BoardChannel& _board) {
 }
 
 void LineOutOptionsSet(XMLParse::XMLNodeImpl& _props, const BoardChannel& _board) {
-    std::vector<Option> options;
-    if (NTV2DeviceGetNumVideoOutputs(_board.model) != 0) {
-        options.push_back({L"sdi", L"SDI Video & Audio", NTV2ChannelToOutputDestination(ConnectorOf(_board))});
-    }
-    if (NTV2DeviceGetNumHDMIVideoOutputs(_board.model) != 0) {
-        options.push_back({kHdmi, L"HDMI Video & Audio", NTV2_OUTPUTDESTINATION_HDMI1});
-    }
-    PublishOptions(_props, kLineOutProperty, options, L"ntv2_output");
+    PublishOptions(_props, kLineOutProperty, LineOutOptions(_board), L"ntv2_output");
 }
 
 NTV2OutputDestination GetLineOutDestination(XMLParse::XMLNodeImpl& _props, const BoardChannel& _board) {
-    const bool hdmi = EqualsNoCase(_props.GetAttribute<std::wstring>(kLineOutProperty), kHdmi) &&
-                      NTV2DeviceGetNumHDMIVideoOutputs(_board.model) != 0;
-    return hdmi ? NTV2_OUTPUTDESTINATION_HDMI1 : NTV2ChannelToOutputDestination(ConnectorOf(_board));
+    const auto value = _props.GetAttribute<std::wstring>(kLineOutProperty);
+    if (value.empty()) return NTV2ChannelToOutputDestination(ConnectorOf(_board));
+    for (const Option& option : LineOutOptions(_board)) {
+        if (EqualsNoCase(value, option.value)) return static_cast<NTV2OutputDestination>(option.boardValue);
+    }
+    return NTV2_OUTPUTDESTINATION_INVALID;
 }
 
 std::optional<NTV2ReferenceSource> RefIn2NTV2RefSource(XMLParse::XMLNodeImpl& _props) {

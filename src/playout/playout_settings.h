@@ -34,7 +34,8 @@ NTV2Channel ConnectorOf(const BoardChannel& _board);
 // Publishes the kinds of output that the board has as the options of "line-out".
 void LineOutOptionsSet(XMLParse::XMLNodeImpl& _props, const BoardChannel& _board);
 
-// HDMI when "line-out" asks for it and the board has it, and else the channel's SDI output.
+// The channel's SDI output while "line-out" is not set, and NTV2_OUTPUTDESTINATION_INVALID when it names none of the
+// options that the board has.
 NTV2OutputDestination GetLineOutDestination(XMLParse::XMLNodeImpl& _props, const BoardChannel& _board);
 
 // Nothing when "ref-in" is missing or names no source.

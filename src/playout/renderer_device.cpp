@@ -61,8 +61,6 @@ HRESULT MRendererAJA2::Render_OnPropsSet(std::wstring_view _name, std::wstring_v
 
 HRESULT MRendererAJA2::Render_Open(const XMLParse::XMLNodePtr& _props) {
     const std::lock_guard guard(m_deviceLock);
-    // The tree is shared with the object's other devices, of which one may have published its own options since.
-    LineOutOptionsSet(*_props, m_board);
     if (m_state != eMS_Closed) {
         KX_LOG(kLogTrace, L"(%ws, Ch:%d) - ALREADY STARTED", GetName().c_str(), m_board.Channel());
         return S_FALSE;
@@ -71,6 +69,8 @@ HRESULT MRendererAJA2::Render_Open(const XMLParse::XMLNodePtr& _props) {
         KX_LOG(kLogError, L"(%ws, Ch:%d) - DEVICE(CHANNEL) BUSY", GetName().c_str(), m_board.Channel());
         return kChannelBusy;
     }
+    // Only an opening publishes them: the tree is shared with the object's other devices.
+    LineOutOptionsSet(*_props, m_board);
     m_state = eMS_Stopped;
     return S_OK;
 }
@@ -82,6 +82,9 @@ HRESULT MRendererAJA2::Render_Start(const AVProps& _format) {
     if (!format) return kFormatNotUsable;
 
     const HRESULT result = ComBoundary([&] {
+        // A saved mode, or one set while another device was current, has reached this device through the tree alone.
+        m_keying =
+            KeyingNamed(m_props->GetAttribute<std::wstring>(kKeyingProperty), m_boardChannels).value_or(m_keying);
         if (!m_board.HasChannels(1)) Throw(kInitNoFrameStore);
         std::optional<OutputPlan> plan =
             MakeOutputPlan(m_board, *format, m_keying, GetLineOutDestination(*m_props, m_board));

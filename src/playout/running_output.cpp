@@ -54,6 +54,9 @@ RunningOutput::~RunningOutput() {
     if (m_slot->Close()) KX_LOG(kLogWarning, L"(%ws) - stopped with a frame NOT SENT", m_board.name.deviceName.c_str());
     m_thread.Stop();
     ComBoundary([this] { m_board.card.UnsubscribeOutputVerticalEvent(m_board.Channel()); });
+    if (m_lastPicture && m_claim.Plan().layout == OutputPlan::Layout::Single) {
+        TryPart(L"last picture", [this] { SendLastPictureWithoutPackets(); });
+    }
 }
 
 bool RunningOutput::Plays(const OutputFormat& _format) const {
@@ -81,14 +84,23 @@ void RunningOutput::RunThread() {
 
 void RunningOutput::FeedBoard() {
     AUTOCIRCULATE_STATUS status;
-    if (!KX_BOARD_TRY(m_board.card.AutoCirculateGetStatus(m_board.Channel(), status)) || !WantsFrame(status))
+    if (!KX_BOARD_TRY(m_board.card.AutoCirculateGetStatus(m_board.Channel(), status))) return WaitForInterrupt(status);
+    if (!WantsFrame(status)) {
+        // The host keeps ahead of the board. From now on the thread sees each interrupt, and so a gap.
+        m_followsInterrupts = true;
         return WaitForInterrupt(status);
-    const std::optional<PlayableFrame> frame = m_slot->Take();
-    if (!frame) return;
-    KX_LOG(kLogTrace, L"SEND FRAME Step:%s Status:%d Output Avail:%d Buffers:%d Dropped:%d Played:%d",
-           StepTimes().c_str(), status.GetState(), status.GetNumAvailableOutputFrames(), status.GetBufferLevel(),
-           status.GetDroppedFrameCount(), status.GetProcessedFrameCount());
-    OnNextFrame(*frame);
+    }
+    const std::optional<PlayableFrame> frame = m_followsInterrupts ? m_slot->TryTake() : m_slot->Take();
+    if (frame) {
+        KX_LOG(kLogTrace, L"SEND FRAME Step:%s Status:%d Output Avail:%d Buffers:%d Dropped:%d Played:%d",
+               StepTimes().c_str(), status.GetState(), status.GetNumAvailableOutputFrames(), status.GetBufferLevel(),
+               status.GetDroppedFrameCount(), status.GetProcessedFrameCount());
+        return OnNextFrame(*frame);
+    }
+    if (!m_followsInterrupts || !m_thread.IsWanted()) return;
+    // The next interrupt would find nothing new, and the board would repeat its last frame with that frame's packets.
+    if (status.GetBufferLevel() <= 1 && m_lastPicture && SendLastPictureWithoutPackets()) return;
+    WaitForInterrupt(status);
 }
 
 // The board itself needs one frame of the ring.
@@ -130,10 +142,33 @@ void RunningOutput::OnNextFrame(const PlayableFrame& _frame) {
     if (m_board.card.AutoCirculateTransfer(m_board.Channel(), m_transfer) &&
         m_transfer.GetTransferStatus().acTransferFrame >= 0) {
         m_claim.KickWatchdog();
+        m_lastPicture = fill ? fill : _frame.frame;
+        m_lastPictureBytes = _frame.pictureBytes;
     } else {
         KX_LOG(kLogError, L"AutoCirculateTransfer() - false");
     }
     TryPart(L"statistics", [&] { UpdateStatistics(*_frame.frame); });
+}
+
+// With the timecode of the last transfer. What went out on the wire goes out once.
+bool RunningOutput::SendLastPictureWithoutPackets() {
+    AUTOCIRCULATE_STATUS status;
+    if (!KX_BOARD_TRY(m_board.card.AutoCirculateGetStatus(m_board.Channel(), status)) || status.IsStopped())
+        return false;
+    if (!status.CanAcceptMoreOutputFrames()) {
+        KX_LOG(kLogWarning, L"(%ws) - the ring is full, and its last frame goes on with its packets",
+               m_board.name.deviceName.c_str());
+        return false;
+    }
+    m_transfer.SetVideoBuffer(reinterpret_cast<ULWord*>(KXFrame_InfoGet(m_lastPicture.Get()).videoData),
+                              m_lastPictureBytes);
+    m_transfer.acInVideoDMAOffset = m_board.PictureOffset(m_claim.Plan().format.pixels);
+    m_transfer.SetAudioBuffer(nullptr, 0);
+    m_transfer.acANCBuffer.Fill(ULWord{0});
+    m_transfer.acANCField2Buffer.Fill(ULWord{0});
+    if (m_board.card.AutoCirculateTransfer(m_board.Channel(), m_transfer)) return true;
+    KX_LOG(kLogError, L"AutoCirculateTransfer() - false");
+    return false;
 }
 
 void RunningOutput::InsertAncillary(const PlayableFrame& _frame) {

@@ -42,6 +42,9 @@ private:
     void InsertAncillary(const PlayableFrame& _frame);
     void UpdateStatistics(IKXFrame& _frame);
     std::wstring StepTimes();
+    // For a host that is late, and after the thread at a stop: a ring that runs dry repeats its last frame.
+    // False when the board took nothing.
+    bool SendLastPictureWithoutPackets();
 
     const BoardChannel& m_board;
     const OutputOwner m_owner;
@@ -54,8 +57,12 @@ private:
     AUTOCIRCULATE_TRANSFER m_transfer;
     OutputTimecode m_timecode;
     bool m_subscribed = false;
+    bool m_followsInterrupts = false;
     MClock m_clock;
     int64_t m_lastStep = 0;
+    // Whose picture the last transfer sent: the host's frame or its fill. Held, so that it can be sent again.
+    CComPtr<IKXFrame> m_lastPicture;
+    unsigned long m_lastPictureBytes = 0;
 
     CSimpleThreadBase m_thread;
 };

@@ -120,6 +120,19 @@ TEST(PlayoutAncillary, OnlyATrueBreakClearsCaptionsAndTakesTwoFrames) {
     }
 }
 
+// A frame's own CDP takes the counter before its increment, a clearing CDP after it.
+TEST(PlayoutAncillary, ClearingCdpsTakeTheCounterAfterItsIncrement) {
+    Studio studio;
+    const Player player(studio.rig, 0, {{L"cc_output", L"6"}});
+    for (const auto& [flags, counter] : {std::pair<uint32_t, int>{0, 0}, {kFrameBreak, 2}, {0, 3}, {0, 3}}) {
+        player.Show(Captioned(studio, eMVF_NTSC, flags));
+        const std::vector<Packet> packets = PacketsOn(studio, 1);
+        ASSERT_EQ(packets.size(), 2U);
+        ASSERT_EQ(packets[0].identifiers, kCdp);
+        EXPECT_EQ(packets[0].payload.at(5) << 8 | packets[0].payload.at(6), counter);
+    }
+}
+
 TEST(PlayoutAncillary, CueGoesOutOnceAndBrokenItemsAreLeftOut) {
     Studio studio;
     const Player player(studio.rig);

@@ -122,6 +122,22 @@ TEST(PlayoutKeying, InternalKeyLaysThePictureOverTheInput) {
     EXPECT_EQ(studio.rig.State().reference, NTV2_REFERENCE_INPUT1);
 }
 
+TEST(PlayoutKeying, SavedModeOrOneSetBeforeTheSelectionIsTheOneThatStarts) {
+    for (const bool saved : {true, false}) {
+        SCOPED_TRACE(saved ? "saved" : "set before the selection");
+        Studio studio;
+        if (saved) studio.registry.Set(L"Software\\Quintara\\Kestrix\\KXRenderer\\AJA2", L"keying", L"fill");
+        const Player player(studio.rig, 2);
+        if (!saved) {
+            ASSERT_EQ(player->DeviceSet(0, 0, nullptr), S_OK);
+            player.Set(L"keying", L"fill");
+            ASSERT_EQ(player->DeviceSet(0, 2, nullptr), S_OK);
+        }
+        player.Show(studio.Filled(eMVF_PAL, kHalfWhite));
+        EXPECT_EQ(LumaOn(studio, 3), kWhiteLuma);
+    }
+}
+
 TEST(PlayoutKeying, FrameStillPlaysWhenItCannotBeCopied) {
     Studio studio;
     const Player player(studio.rig, 0, {{L"keying", L"fill"}});

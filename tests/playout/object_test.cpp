@@ -21,7 +21,8 @@ TEST(PlayoutObject, EachSelectionPublishesItsOwnConnectors) {
     EXPECT_EQ(count, 5);
     EXPECT_EQ(player->DeviceSet(0, 5, nullptr), kBadIndex);
 
-    for (const auto& [device, options] : {std::pair{4, 1}, {2, 2}, {4, 1}, {0, 2}}) {
+    // A device that is open already, like one whose channel is busy, leaves the options of the last opening.
+    for (const auto& [device, options] : {std::pair{4, 1}, {2, 2}, {4, 2}, {0, 2}}) {
         ASSERT_EQ(player->DeviceSet(0, device, nullptr), S_OK);
         int current = -1;
         player->DeviceGet(0, &current, nullptr);

@@ -29,9 +29,13 @@ bool Player::IsBusy(int _device) const {
 }
 
 void Player::Send(const Frame& _frame) const {
-    const uint64_t before = m_rig.Status(m_store).transfers;
+    const ntv2sim::ChannelStatus before = m_rig.Status(m_store);
     ASSERT_EQ(Put(_frame), S_OK);
-    ASSERT_TRUE(m_rig.WaitForTransfers(m_store, before + 1));
+    // A restart first sends the picture on air once more, without its packets, to the ring that it then ends.
+    const bool started = m_rig.Status(m_store).starts != before.starts;
+    ASSERT_TRUE(m_rig.WaitForStatus(m_store, [&](const ntv2sim::ChannelStatus& _status) {
+        return _status.transfers > before.transfers && (!started || _status.level > 0);
+    }));
 }
 
 void Player::Play(const Frame& _frame) const {

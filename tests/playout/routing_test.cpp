@@ -142,6 +142,7 @@ TEST(PlayoutRouting, WhatHasNoRouteIsRefusedWithTheBoardUntouched) {
         eMVideoFormat format;
         uint32_t fourCC;
         const wchar_t* keying;
+        const wchar_t* lineOut = L"sdi";
     } cases[] = {
         {DEVICE_ID_CORVID88, 1, eMVF_4K_UHD_25p, 0, L"disable"},
         {DEVICE_ID_KONA5_8KMK, 2, eMVF_8K_UHD_25p, 0, L"disable"},
@@ -149,12 +150,16 @@ TEST(PlayoutRouting, WhatHasNoRouteIsRefusedWithTheBoardUntouched) {
         {DEVICE_ID_KONA5_8KMK, 2, eMVF_PAL, kFourCC_ARGB32, L"disable"},
         {DEVICE_ID_KONA5_8KMK, 2, eMVF_PAL, 0, L"key"},
         {DEVICE_ID_CORVID88, 0, eMVF_PAL, kFourCC_ARGB32, L"internal-in0"},
+        // Connectors that are not among the options.
+        {DEVICE_ID_CORVID88, 0, eMVF_PAL, 0, L"disable", L"hdmi"},
+        {DEVICE_ID_KONA5_8KMK, 0, eMVF_PAL, 0, L"disable", L"analog"},
     };
-    for (const auto& [model, device, format, fourCC, keying] : cases) {
+    for (const auto& [model, device, format, fourCC, keying, lineOut] : cases) {
         Studio studio(model);
-        const Player player(studio.rig, device, {{L"keying", keying}});
+        const Player player(studio.rig, device, {{L"keying", keying}, {L"line-out", lineOut}});
         const ntv2sim::BoardState before = studio.rig.State();
-        EXPECT_EQ(player.Put(studio.runtime.MakeFrame(format, fourCC)), kFormatNotUsable) << format << keying;
+        EXPECT_EQ(player.Put(studio.runtime.MakeFrame(format, fourCC)), kFormatNotUsable)
+            << format << keying << lineOut;
         EXPECT_TRUE(studio.rig.State() == before);
         EXPECT_FALSE(player.IsBusy(device));
     }

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "st2110/ip_station.h"
+#include "support/log_files.h"
 
 namespace kx::test {
 namespace {
@@ -111,10 +112,17 @@ TEST(Network, OnlyStreamsWhoseEndsAgreeArrive) {
     for (const auto& [mistake, arrives] : cases) EXPECT_EQ(WhatArrives(ExampleWith(mistake)), arrives) << mistake.where;
 }
 
-TEST(Network, PictureOfAnotherFormatThanItsStreamsDoesNotArrive) {
+TEST(Network, PictureOfAnotherFormatThanItsStreamsDoesNotArriveAndIsWarnedOf) {
+    const LogFiles log;
     const json otherFormat = {{"videoFormat", "720p50"}};
     EXPECT_EQ(WhatArrives(WithStreams(WithStreams(IpExample(), "receive", otherFormat), "transmit", otherFormat)),
               "nothing");
+    const std::vector<LogLine> warnings = log.Lines("is set up for");
+    ASSERT_EQ(warnings.size(), 1U) << log.Text();
+    EXPECT_EQ(warnings[0].level, 3);
+    EXPECT_NE(warnings[0].message.find("video stream 1 is set up for 720p_50, but the channel plays 1080i_50"),
+              std::string::npos)
+        << warnings[0].message;
 }
 
 TEST(Network, StartGoesOnWhenTheBoardRefusesItsSetUp) {

@@ -1,0 +1,131 @@
+// What leaves an output goes out once: a picture may repeat, its cue and its caption bytes never do.
+#include <bit>
+
+#include "system/station.h"
+
+namespace kx::test {
+namespace {
+
+using namespace ntv2sim;
+using Bytes = std::vector<uint8_t>;
+using Pair = std::array<uint8_t, 2>;
+
+constexpr int kCdp = 0x6101;
+constexpr int kCue = 0x4107;
+
+constexpr const wchar_t* kCueText =
+    L"<SCTE104><multiple_operation_message><ops><op><opID>257</opID><data><splice_request_data>"
+    L"<splice_insert_type>1</splice_insert_type><splice_event_id>305419896</splice_event_id>"
+    L"<unique_program_id>1</unique_program_id><pre_roll_time>4000</pre_roll_time><break_duration>300</break_duration>"
+    L"<avail_num>0</avail_num><avails_expected>0</avails_expected><auto_return_flag>1</auto_return_flag>"
+    L"</splice_request_data></data></op></ops></multiple_operation_message></SCTE104>";
+
+// CEA-608 bytes have odd parity.
+constexpr uint8_t WithParity(char _letter) {
+    const auto byte = static_cast<uint8_t>(_letter);
+    return std::popcount(byte) % 2 == 0 ? byte | 0x80 : byte;
+}
+
+// Field 1 spells the alphabet, two letters in each frame.
+Pair LettersOf(int _frame) {
+    return {WithParity(static_cast<char>('A' + 2 * _frame)), WithParity(static_cast<char>('B' + 2 * _frame))};
+}
+
+std::vector<Pair> LettersOf(int _first, int _count) {
+    std::vector<Pair> pairs;
+    for (int frame = _first; frame < _first + _count; ++frame) pairs.push_back(LettersOf(frame));
+    return pairs;
+}
+
+Frame Captioned(const Station& _station, int _frame, bool _cued = false) {
+    Frame frame = _station.runtime.MakeFrame(eMVF_HD1080_5994i);
+    const Pair letters = LettersOf(_frame);
+    SetBlob(frame, L"C608", {letters[0], letters[1], 0x80, 0x80});
+    if (_cued) SetText(frame, L"SCTE-104", kCueText);
+    return frame;
+}
+
+struct Wire {
+    int cues = 0;
+    std::vector<Pair> pairs;  // of field 1, from the CDPs
+};
+
+// Every frame that left, repeated ones included.
+Wire WhatWentOut(const std::vector<ntv2sim::Frame>& _frames) {
+    Wire wire;
+    for (const ntv2sim::Frame& frame : _frames) {
+        const Bytes& bytes = frame.ancillary[0];
+        for (auto at = bytes.begin(); at + 6 < bytes.end(); at += 7 + at[5]) {
+            const int identifiers = at[3] << 8 | at[4];
+            const Bytes payload(at + 6, at + 6 + at[5]);
+            if (identifiers == kCue) ++wire.cues;
+            if (identifiers != kCdp) continue;
+            // The triplets begin behind the header and the section's two bytes.
+            for (size_t triplet = 9; triplet + 3 <= payload.size(); triplet += 3) {
+                const Pair pair{payload[triplet + 1], payload[triplet + 2]};
+                if (payload[triplet] == 0xFC && pair != Pair{0x80, 0x80}) wire.pairs.push_back(pair);
+            }
+        }
+    }
+    return wire;
+}
+
+// A host that puts each frame just in time, and then stops the channel.
+TEST(Wire, StoppedOutputSendsTheLastCueAndCaptionsOnce) {
+    Station station;
+    const Playout playout(station.module, NTV2_CHANNEL1);
+    playout.Set(L"cc_output", L"4");
+    station.rig.Record(Sdi(1));
+    for (int number = 0; number < 3; ++number) {
+        const uint64_t transfers = station.rig.Status(NTV2_CHANNEL1).transfers;
+        ASSERT_EQ(playout.Put(Captioned(station, number, number == 2).Get()), S_OK);
+        ASSERT_TRUE(station.rig.WaitForTransfers(NTV2_CHANNEL1, transfers + 1));
+        station.rig.Step();
+    }
+    playout.Close();
+    station.rig.Step(20);
+
+    EXPECT_TRUE(station.rig.Look(Sdi(1)).has_value());
+    const Wire wire = WhatWentOut(station.rig.TakeRecorded(Sdi(1)));
+    EXPECT_EQ(wire.cues, 1);
+    EXPECT_EQ(wire.pairs, LettersOf(0, 3));
+}
+
+// A host that keeps ahead of the board, misses twenty frames, and comes back.
+TEST(Wire, GapSendsTheCueAndCaptionsOnceAndThoseAfterItWhole) {
+    Station station;
+    const Playout playout(station.module, NTV2_CHANNEL1);
+    playout.Set(L"cc_output", L"4");
+    station.rig.Record(Sdi(1), 128);
+    // After each interrupt the ring must hold a frame behind the one that goes on air next.
+    bool kept = true;
+    const auto step = [&](int _frames) {
+        for (int frame = 0; frame < _frames; ++frame) {
+            if (!kept) {
+                station.rig.Step();
+                continue;
+            }
+            kept = station.rig.StepWhenWaiting(NTV2_CHANNEL1) && station.rig.Status(NTV2_CHANNEL1).level >= 2;
+        }
+    };
+    // Three fill the ring, and the fourth waits in the slot for room.
+    for (int number = 0; number < 4; ++number)
+        ASSERT_EQ(playout.Put(Captioned(station, number, number == 3).Get()), S_OK);
+    ASSERT_TRUE(station.rig.WaitForTransfers(NTV2_CHANNEL1, 3));
+    ASSERT_TRUE(station.rig.WaitUntilWaiting(NTV2_CHANNEL1));
+    step(20);
+    for (int number = 4; number < 7; ++number) {
+        ASSERT_EQ(playout.Put(Captioned(station, number).Get()), S_OK);
+        step(1);
+    }
+    step(5);
+
+    EXPECT_TRUE(kept);
+    const Wire wire = WhatWentOut(station.rig.TakeRecorded(Sdi(1)));
+    EXPECT_EQ(wire.cues, 1);
+    EXPECT_EQ(wire.pairs, LettersOf(0, 7));
+    playout.Close();
+}
+
+}  // namespace
+}  // namespace kx::test
