@@ -105,8 +105,8 @@ void CaptionInserter::Clear(const Packets& _packets, const VidProps& _video) {
     const bool last = m_ccState == State::EraseScreen;
     m_ccState = last ? State::NothingToClear : State::EraseScreen;
     const auto c608 = std::bit_cast<uint32_t>(last ? kEraseDisplayedMemory : kEraseNonDisplayedMemory);
-    // Numbered after the increment, where a frame's own CDP is numbered before it.
-    if (_packets.Wants(kOwnCdp)) _packets.Embedd708(MCC::CreateCDPFromC608(c608, ++m_ccCounter, _video.videoFormat));
+    // Numbered as a frame's own CDP is, before the increment: a decoder takes a number that comes twice for a repeat.
+    if (_packets.Wants(kOwnCdp)) _packets.Embedd708(MCC::CreateCDPFromC608(c608, m_ccCounter++, _video.videoFormat));
     if (_packets.Wants(kEncodedCdp)) _packets.Embedd608(m_encoder, c608);
     if (_packets.Wants(kPairPackets)) _packets.AddPairPackets(c608);
 }

@@ -120,11 +120,11 @@ TEST(PlayoutAncillary, OnlyATrueBreakClearsCaptionsAndTakesTwoFrames) {
     }
 }
 
-// A frame's own CDP takes the counter before its increment, a clearing CDP after it.
-TEST(PlayoutAncillary, ClearingCdpsTakeTheCounterAfterItsIncrement) {
+// The clearing CDPs after a break go on with the sequence of the frames' own CDPs, which goes on after them.
+TEST(PlayoutAncillary, ClearingCdpsKeepTheSequenceOfCdpsUnbroken) {
     Studio studio;
     const Player player(studio.rig, 0, {{L"cc_output", L"6"}});
-    for (const auto& [flags, counter] : {std::pair<uint32_t, int>{0, 0}, {kFrameBreak, 2}, {0, 3}, {0, 3}}) {
+    for (const auto& [flags, counter] : {std::pair<uint32_t, int>{0, 0}, {kFrameBreak, 1}, {0, 2}, {0, 3}, {0, 4}}) {
         player.Show(Captioned(studio, eMVF_NTSC, flags));
         const std::vector<Packet> packets = PacketsOn(studio, 1);
         ASSERT_EQ(packets.size(), 2U);
