@@ -45,6 +45,21 @@ Setting<NTV2HDMIV2Mode> HdmiRasterMode() {
             [](CNTV2Card& _card, NTV2HDMIV2Mode _mode) { return _card.SetHDMIV2Mode(_mode); }};
 }
 
+Setting<NTV2EveryFrameTaskMode> TaskMode() {
+    return {[](CNTV2Card& _card, NTV2EveryFrameTaskMode& _mode) { return _card.GetEveryFrameServices(_mode); },
+            [](CNTV2Card& _card, NTV2EveryFrameTaskMode _mode) { return _card.SetEveryFrameServices(_mode); }};
+}
+
+Setting<bool> WatchdogEnabled(UWord _pair) {
+    return {[=](CNTV2Card& _card, bool& _enabled) { return _card.GetSDIWatchdogEnable(_enabled, _pair); },
+            [=](CNTV2Card& _card, bool _enabled) { return _card.SetSDIWatchdogEnable(_enabled, _pair); }};
+}
+
+Setting<ULWord> WatchdogTimeout() {
+    return {[](CNTV2Card& _card, ULWord& _units) { return _card.GetSDIWatchdogTimeout(_units); },
+            [](CNTV2Card& _card, ULWord _units) { return _card.SetSDIWatchdogTimeout(_units); }};
+}
+
 Setting<bool> ChannelEnabled(NTV2Channel _store) {
     return {
         [=](CNTV2Card& _card, bool& _on) { return _card.IsChannelEnabled(_store, _on); },

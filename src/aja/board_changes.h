@@ -80,6 +80,9 @@ Setting<bool> Transmitting(NTV2Channel _connector);
 Setting<NTV2OutputCrosspointID> RouteInto(NTV2InputCrosspointID _input);
 Setting<NTV2HDMIV2Mode> HdmiRasterMode();
 Setting<NTV2ReferenceSource> Reference();
+Setting<NTV2EveryFrameTaskMode> TaskMode();
+Setting<bool> WatchdogEnabled(UWord _pair);
+Setting<ULWord> WatchdogTimeout();
 
 Setting<NTV2MixerKeyerInputControl> MixerForeground(UWord _mixer);
 Setting<NTV2MixerKeyerInputControl> MixerBackground(UWord _mixer);

@@ -6,18 +6,8 @@
 
 namespace kx {
 
-namespace {
-
-SettingAccess TaskModeAccess(CNTV2Card& _card) {
-    return MakeSettingAccess<NTV2EveryFrameTaskMode>(
-        [&_card](NTV2EveryFrameTaskMode& _mode) { return _card.GetEveryFrameServices(_mode); },
-        [&_card](NTV2EveryFrameTaskMode _mode) { return KX_BOARD_TRY(_card.SetEveryFrameServices(_mode)); });
-}
-
-}  // namespace
-
 SavedTaskMode::SavedTaskMode(const BoardChannel& _board)
-    : m_mode(_board, BoardSetting::TaskMode, TaskModeAccess(_board.card), NTV2_OEM_TASKS) {}
+    : m_mode(_board, BoardSetting::TaskMode, TaskMode(), NTV2_OEM_TASKS) {}
 
 StreamOwnership::StreamOwnership(CNTV2Card& _card, ULWord _application)
     : m_card(_card),

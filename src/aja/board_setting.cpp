@@ -3,6 +3,7 @@
 #include "aja/setup_lock.h"
 #include "base/format.h"
 #include "com/error.h"
+#include "log/log.h"
 
 namespace kx {
 namespace {
@@ -39,7 +40,7 @@ void SharedSetting::View::operator()(Record* _record) const noexcept {
     UnmapViewOfFile(_record);
 }
 
-SharedSetting::SharedSetting(const BoardChannel& _board, BoardSetting _setting, SettingAccess _access, ULWord _wanted)
+SharedSetting::SharedSetting(const BoardChannel& _board, BoardSetting _setting, Access _access, ULWord _wanted)
     : m_board(_board),
       m_setting(static_cast<size_t>(_setting)),
       m_access(std::move(_access)),
@@ -60,6 +61,9 @@ SharedSetting::SharedSetting(const BoardChannel& _board, BoardSetting _setting, 
         setting.isSaved = found.has_value();
     }
     m_applied = m_access.write(_wanted);
+    if (!m_applied)
+        KX_LOG(kLogError, L"(%ws) - setting %u of the board NOT SET", _board.name.deviceName.c_str(),
+               static_cast<unsigned>(m_setting));
     setting.users[m_board.Channel()] = GetCurrentProcessId();
 }
 
@@ -70,7 +74,10 @@ SharedSetting::~SharedSetting() {
         setting.users[m_board.Channel()] = 0;
         if (OthersRely() || !setting.isSaved) return;
         setting.isSaved = FALSE;
-        m_access.write(setting.saved);
+        if (!m_access.write(setting.saved)) {
+            KX_LOG(kLogError, L"(%ws) - setting %u of the board NOT PUT BACK", m_board.name.deviceName.c_str(),
+                   static_cast<unsigned>(m_setting));
+        }
     });
 }
 

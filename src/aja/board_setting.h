@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "aja/board_changes.h"
 #include "aja/board_channel.h"
 #include "base/handle.h"
 
@@ -23,29 +24,14 @@ enum class BoardSetting {
     Count,
 };
 
-// How a setting is read from the board and written to it. Neither throws: a value that cannot be read is not saved,
-// and a write that the board refuses answers false.
-struct SettingAccess {
-    std::function<std::optional<ULWord>()> read;
-    std::function<bool(ULWord)> write;
-};
-
-// For a setting that the board reads into a `Value&` and writes from a `Value`, each call answering whether it did.
-template <class Value, class Read, class Write>
-SettingAccess MakeSettingAccess(Read _read, Write _write) {
-    return {[_read]() -> std::optional<ULWord> {
-                Value value{};
-                return _read(value) ? std::optional<ULWord>(static_cast<ULWord>(value)) : std::nullopt;
-            },
-            [_write](ULWord _value) { return _write(static_cast<Value>(_value)); }};
-}
-
 // One channel's reliance on a board's setting, from its start to its stop.
 class SharedSetting {
 public:
     // Saves the board's value unless another channel relies on the setting already, then writes `_wanted`. Throws only
-    // when the shared record cannot be had.
-    SharedSetting(const BoardChannel& _board, BoardSetting _setting, SettingAccess _access, ULWord _wanted);
+    // when the shared record cannot be had. A value that the board does not tell is not saved, and so not put back.
+    template <class Value>
+    SharedSetting(const BoardChannel& _board, BoardSetting _setting, const Setting<Value>& _access, Value _wanted)
+        : SharedSetting(_board, _setting, Erased(_board.card, _access), static_cast<ULWord>(_wanted)) {}
     SharedSetting(const SharedSetting&) = delete;
     SharedSetting& operator=(const SharedSetting&) = delete;
     // Puts the saved value back when no other channel relies on the setting any more.
@@ -55,6 +41,23 @@ public:
     bool IsApplied() const noexcept { return m_applied; }
 
 private:
+    // The setting as the shared record keeps it, a number.
+    struct Access {
+        std::function<std::optional<ULWord>()> read;
+        std::function<bool(ULWord)> write;
+    };
+
+    template <class Value>
+    static Access Erased(CNTV2Card& _card, const Setting<Value>& _setting) {
+        return {[&_card, read = _setting.read]() -> std::optional<ULWord> {
+                    Value value{};
+                    return read(_card, value) ? std::optional(static_cast<ULWord>(value)) : std::nullopt;
+                },
+                [&_card, write = _setting.write](ULWord _value) { return write(_card, static_cast<Value>(_value)); }};
+    }
+
+    SharedSetting(const BoardChannel& _board, BoardSetting _setting, Access _access, ULWord _wanted);
+
     struct Record;
     struct View {
         void operator()(Record* _record) const noexcept;
@@ -64,7 +67,7 @@ private:
 
     const BoardChannel& m_board;
     const size_t m_setting;
-    const SettingAccess m_access;
+    const Access m_access;
     const std::wstring m_mutexName;
     CSmartHandle m_mapping;
     std::unique_ptr<Record, View> m_record;

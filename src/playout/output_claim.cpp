@@ -19,21 +19,15 @@ namespace {
 constexpr ULWord kRingOptions = AUTOCIRCULATE_WITH_RP188 | AUTOCIRCULATE_WITH_LTC | AUTOCIRCULATE_WITH_ANC;
 constexpr ULWord kDemoApplicationCode = NTV2_FOURCC('D', 'E', 'M', 'O');
 
-SettingAccess HdmiRasterAccess(CNTV2Card& _card) {
-    return MakeSettingAccess<NTV2HDMIV2Mode>(
-        [&_card](NTV2HDMIV2Mode& _mode) { return KX_BOARD_TRY(_card.GetHDMIV2Mode(_mode)); },
-        [&_card](NTV2HDMIV2Mode _mode) { return KX_BOARD_TRY(_card.SetHDMIV2Mode(_mode)); });
-}
-
 // A source that the board refuses leaves it running free.
-SettingAccess ReferenceAccess(CNTV2Card& _card) {
-    return MakeSettingAccess<NTV2ReferenceSource>(
-        [&_card](NTV2ReferenceSource& _source) { return KX_BOARD_TRY(_card.GetReference(_source)); },
-        [&_card](NTV2ReferenceSource _source) {
-            if (_card.SetReference(_source)) return true;
-            KX_LOG(kLogWarning, L"m_Device.SetReference(%d) - FAILED. Set NTV2_REFERENCE_FREERUN", _source);
-            return KX_BOARD_TRY(_card.SetReference(NTV2_REFERENCE_FREERUN));
-        });
+Setting<NTV2ReferenceSource> ReferenceOrFreeRun() {
+    Setting<NTV2ReferenceSource> setting = Reference();
+    setting.write = [write = setting.write](CNTV2Card& _card, NTV2ReferenceSource _source) {
+        if (write(_card, _source)) return true;
+        KX_LOG(kLogWarning, L"m_Device.SetReference(%d) - FAILED. Set NTV2_REFERENCE_FREERUN", _source);
+        return KX_BOARD_TRY(write(_card, NTV2_REFERENCE_FREERUN));
+    };
+    return setting;
 }
 
 }  // namespace
@@ -138,7 +132,7 @@ void OutputClaim::Init(XMLParse::XMLNodeImpl& _props) {
     const OutputSetup setup(m_board, m_plan, _props, m_locks, m_multiformat, m_changes);
     setup.SetUpVideo();
     if (const std::optional<NTV2ReferenceSource> reference = setup.Reference()) {
-        m_reference.emplace(m_board, BoardSetting::Reference, ReferenceAccess(m_board.card), *reference);
+        m_reference.emplace(m_board, BoardSetting::Reference, ReferenceOrFreeRun(), *reference);
     }
     KX_LOG(kLogTrace, L"SetUpVideo() status=0");
     const NTV2AudioSystem audioSystem = setup.SetUpAudio();
@@ -147,8 +141,7 @@ void OutputClaim::Init(XMLParse::XMLNodeImpl& _props) {
     setup.SetUpRoutes();
     // 4K leaves the board's HDMI output in its 4K mode; a board without one has no such mode.
     if (m_plan.Is4K() && NTV2DeviceGetHDMIVersion(m_board.model) > 1) {
-        m_hdmiRasterMode.emplace(m_board, BoardSetting::HdmiRasterMode, HdmiRasterAccess(m_board.card),
-                                 NTV2_HDMI_V2_4K_PLAYBACK);
+        m_hdmiRasterMode.emplace(m_board, BoardSetting::HdmiRasterMode, HdmiRasterMode(), NTV2_HDMI_V2_4K_PLAYBACK);
     }
 
     const RingSetupLock lock;

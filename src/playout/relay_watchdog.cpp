@@ -17,18 +17,6 @@ const wchar_t* Text(bool _value) {
     return _value ? L"true" : L"false";
 }
 
-SettingAccess EnableAccess(CNTV2Card& _card, UWord _pair) {
-    return MakeSettingAccess<bool>(
-        [&_card, _pair](bool& _enabled) { return KX_BOARD_TRY(_card.GetSDIWatchdogEnable(_enabled, _pair)); },
-        [&_card, _pair](bool _enabled) { return _card.SetSDIWatchdogEnable(_enabled, _pair); });
-}
-
-SettingAccess TimeoutAccess(CNTV2Card& _card) {
-    return MakeSettingAccess<ULWord>(
-        [&_card](ULWord& _units) { return KX_BOARD_TRY(_card.GetSDIWatchdogTimeout(_units)); },
-        [&_card](ULWord _units) { return KX_BOARD_TRY(_card.SetSDIWatchdogTimeout(_units)); });
-}
-
 ULWord TimeoutUnits(int _timeoutFrames, double _framesPerSecond) {
     const double units = _timeoutFrames * kUnitsPerSecond / _framesPerSecond;
     return static_cast<ULWord>(std::clamp<double>(units, 0, UINT32_MAX));
@@ -48,9 +36,8 @@ std::optional<UWord> RelayWatchdog::WantedPair(const BoardChannel& _board, NTV2C
 
 RelayWatchdog::RelayWatchdog(const BoardChannel& _board, UWord _pair, int _timeoutFrames, double _framesPerSecond)
     : m_board(_board),
-      m_enabled(_board, _pair == 0 ? BoardSetting::Watchdog12 : BoardSetting::Watchdog34,
-                EnableAccess(_board.card, _pair), TRUE),
-      m_timeout(_board, BoardSetting::WatchdogTimeout, TimeoutAccess(_board.card),
+      m_enabled(_board, _pair == 0 ? BoardSetting::Watchdog12 : BoardSetting::Watchdog34, WatchdogEnabled(_pair), true),
+      m_timeout(_board, BoardSetting::WatchdogTimeout, WatchdogTimeout(),
                 TimeoutUnits(_timeoutFrames, _framesPerSecond)) {
     KX_LOG(kLogTrace, L"SetSDIWatchdogEnable%ws bRes:%ws", _pair == 0 ? L"12" : L"34", Text(m_enabled.IsApplied()));
     Kick();

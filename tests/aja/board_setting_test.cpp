@@ -25,8 +25,8 @@ protected:
 
     // One started channel. Like a start, it holds its channel.
     struct User {
-        User(const BoardChannel& _board, BoardSetting _setting, SettingAccess _access)
-            : channel(AJALocker::LockChannel(_board.name)), setting(_board, _setting, std::move(_access), kWanted) {}
+        User(const BoardChannel& _board, BoardSetting _setting, const Setting<ULWord>& _access)
+            : channel(AJALocker::LockChannel(_board.name)), setting(_board, _setting, _access, kWanted) {}
 
         CAutoObj<AJALocker> channel;
         SharedSetting setting;
@@ -35,12 +35,15 @@ protected:
         return Start(m_boards.at(_channel), _setting, m_value);
     }
     std::unique_ptr<User> Start(const BoardChannel& _board, BoardSetting _setting, std::atomic<ULWord>& _value) {
-        const SettingAccess access{[&_value] { return std::optional<ULWord>(_value.load()); },
-                                   [this, &_value](ULWord _written) {
-                                       _value = _written;
-                                       ++m_writes;
-                                       return true;
-                                   }};
+        const Setting<ULWord> access{[&_value](CNTV2Card&, ULWord& _read) {
+                                         _read = _value.load();
+                                         return true;
+                                     },
+                                     [this, &_value](CNTV2Card&, ULWord _written) {
+                                         _value = _written;
+                                         ++m_writes;
+                                         return true;
+                                     }};
         auto user = std::make_unique<User>(_board, _setting, access);
         EXPECT_TRUE(user->channel);
         return user;

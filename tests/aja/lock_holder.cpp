@@ -24,8 +24,9 @@ int main(int _argc, char** _argv) {
     std::optional<kx::SharedSetting> setting;
     if (kind == "channel") locker = kx::AJALocker::LockChannel({L"AJA " + name, name, 0, NTV2_CHANNEL1});
     if (kind == "setting" && (locker = kx::AJALocker::LockChannel(board.name))) {
-        setting.emplace(board, kx::BoardSetting::TaskMode,
-                        kx::SettingAccess{[] { return std::optional<ULWord>(7); }, [](ULWord) { return true; }}, 2);
+        const kx::Setting<ULWord> access{[](CNTV2Card&, ULWord& _value) { return _value = 7, true; },
+                                         [](CNTV2Card&, ULWord) { return true; }};
+        setting.emplace(board, kx::BoardSetting::TaskMode, access, ULWord{2});
     }
     if (kind == "format") locker = kx::AJALocker::LockFormat(name, NTV2_FORMAT_1080i_5000, false);
     if (kind == "mutex") mutex.emplace(name.c_str());
