@@ -18,12 +18,16 @@ constexpr float kFactorOfAlpha1 = 255.0F * 256;
 constexpr float kLargestFactor = 32767;
 constexpr int kAlphaFactor = 256 << 16;  // in the upper word of the pair red, alpha
 
+// A quotient of 65280 by an alpha lies at least 1 / (2 alpha) from a half, so that adding a half and cutting off the
+// fraction rounds it to the nearest whatever rounding mode the host has left on the thread.
+//
 // The factor of each pixel in the low word of its own. 65280 / 0 is infinite, which converts to 0x80000000: a
 // transparent pixel's low word is 0 as well.
 KX_TARGET_AVX2 KX_FORCE_INLINE __m256i FactorsOf(const uint8_t* _block) noexcept {
     const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(_block));
     const __m256 alpha = _mm256_cvtepi32_ps(_mm256_srli_epi32(pixels, 24));
-    const __m256i factor = _mm256_cvtps_epi32(_mm256_div_ps(_mm256_set1_ps(kFactorOfAlpha1), alpha));
+    const __m256 quotient = _mm256_div_ps(_mm256_set1_ps(kFactorOfAlpha1), alpha);
+    const __m256i factor = _mm256_cvttps_epi32(_mm256_add_ps(quotient, _mm256_set1_ps(0.5F)));
     return _mm256_min_epi32(factor, _mm256_set1_epi32(static_cast<int>(kLargestFactor)));
 }
 
@@ -73,11 +77,12 @@ void UnpremultiplyPixel(uint8_t* _to, const uint8_t* _from) noexcept {
 
 void Img_UnpremultiplyBGRA4(uint8_t* _to, const uint8_t* _from, size_t _groups) noexcept {
     const __m128i zero = _mm_setzero_si128();
+    const __m128 half = _mm_set1_ps(0.5F);
     for (size_t at = 0; at < _groups * kGroupBytes; at += kGroupBytes) {
         const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(_from + at));
         const __m128i alpha = _mm_srli_epi32(pixels, 24);
         const __m128 quotient = _mm_div_ps(_mm_set1_ps(kFactorOfAlpha1), _mm_cvtepi32_ps(alpha));
-        const __m128i limited = _mm_cvtps_epi32(_mm_min_ps(quotient, _mm_set1_ps(kLargestFactor)));
+        const __m128i limited = _mm_cvttps_epi32(_mm_add_ps(_mm_min_ps(quotient, _mm_set1_ps(kLargestFactor)), half));
         const __m128i factor = _mm_andnot_si128(_mm_cmpeq_epi32(alpha, zero), limited);
         const __m128i blueGreen = _mm_or_si128(factor, _mm_slli_epi32(factor, 16));
         const __m128i redAlpha = _mm_or_si128(factor, _mm_set1_epi32(kAlphaFactor));

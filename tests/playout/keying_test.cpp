@@ -1,3 +1,5 @@
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -18,25 +20,49 @@ int LumaOn(Studio& _studio, int _output) {
     return picture ? picture.Bytes().at(1) : -1;
 }
 
-TEST(Unpremultiply, BothWidthsFollowTheFormulaForEveryColourAndAlpha) {
-    Bytes source;
-    Bytes expected;
-    for (int alpha = 0; alpha < 256; ++alpha) {
-        const long factor = alpha == 0 ? 0 : std::min(std::lrint(65280.0 / alpha), 32767L);
-        for (int value = 0; value < 256; ++value) {
-            for (const int colour : {value, 255 - value, value ^ 0x55}) {
-                source.push_back(static_cast<uint8_t>(colour));
-                expected.push_back(static_cast<uint8_t>(std::min(colour * factor / 256, 255L)));
+// Every colour with every alpha, and what the groups of four make of them.
+struct EveryPixel {
+    EveryPixel() {
+        for (int alpha = 0; alpha < 256; ++alpha) {
+            const long factor = alpha == 0 ? 0 : std::min(std::lrint(65280.0 / alpha), 32767L);
+            for (int value = 0; value < 256; ++value) {
+                for (const int colour : {value, 255 - value, value ^ 0x55}) {
+                    source.push_back(static_cast<uint8_t>(colour));
+                    expected.push_back(static_cast<uint8_t>(std::min(colour * factor / 256, 255L)));
+                }
+                source.push_back(static_cast<uint8_t>(alpha));
+                expected.push_back(static_cast<uint8_t>(alpha));
             }
-            source.push_back(static_cast<uint8_t>(alpha));
-            expected.push_back(static_cast<uint8_t>(alpha));
         }
     }
-    Bytes narrow(source.size());
-    Img_UnpremultiplyBGRA4(narrow.data(), source.data(), source.size() / 16);
-    Img_UnpremultiplyBGRA(source.data(), source.data(), source.size() / 4);
-    EXPECT_TRUE(narrow == expected);
-    EXPECT_TRUE(source == expected);
+
+    Bytes source;
+    Bytes expected;
+};
+
+TEST(Unpremultiply, BothWidthsFollowTheFormulaForEveryColourAndAlpha) {
+    EveryPixel every;
+    Bytes narrow(every.source.size());
+    Img_UnpremultiplyBGRA4(narrow.data(), every.source.data(), every.source.size() / 16);
+    Img_UnpremultiplyBGRA(every.source.data(), every.source.data(), every.source.size() / 4);
+    EXPECT_TRUE(narrow == every.expected);
+    EXPECT_TRUE(every.source == every.expected);
+}
+
+// A host may have set another rounding mode on the thread that plays.
+TEST(Unpremultiply, TheRoundingModeOfTheThreadChangesNoPixel) {
+    const EveryPixel every;
+    const unsigned int saved = _MM_GET_ROUNDING_MODE();
+    for (const unsigned int mode : {_MM_ROUND_DOWN, _MM_ROUND_UP, _MM_ROUND_TOWARD_ZERO}) {
+        _MM_SET_ROUNDING_MODE(mode);
+        Bytes narrow(every.source.size());
+        Bytes wide(every.source.size());
+        Img_UnpremultiplyBGRA4(narrow.data(), every.source.data(), every.source.size() / 16);
+        Img_UnpremultiplyBGRA(wide.data(), every.source.data(), every.source.size() / 4);
+        _MM_SET_ROUNDING_MODE(saved);
+        EXPECT_TRUE(narrow == every.expected) << "mode " << mode;
+        EXPECT_TRUE(wide == every.expected) << "mode " << mode;
+    }
 }
 
 // The arithmetic of a pixel in a whole group of four, and of one behind the last group.
