@@ -1,6 +1,11 @@
 #include "aja/board_modes.h"
 
+#include <map>
+
 #include "aja/board_call.h"
+#include "base/format.h"
+#include "base/lock.h"
+#include "base/never_destroyed.h"
 
 #include <ntv2devicefeatures.h>
 
@@ -9,13 +14,43 @@ namespace kx {
 SavedTaskMode::SavedTaskMode(const BoardChannel& _board)
     : m_mode(_board, BoardSetting::TaskMode, TaskMode(), NTV2_OEM_TASKS) {}
 
-StreamOwnership::StreamOwnership(CNTV2Card& _card, ULWord _application)
-    : m_card(_card),
-      m_application(_application),
-      m_held(_card.AcquireStreamForApplication(_application, static_cast<int32_t>(GetCurrentProcessId()))) {}
+namespace {
+
+// The channels of this process that hold each board's stream, by board.
+struct StreamHolders {
+    CriticalSection lock;
+    std::map<std::wstring, int> counts;
+};
+
+StreamHolders& Holders() {
+    static const NeverDestroyed<StreamHolders> holders;
+    return *holders;
+}
+
+std::wstring BoardKey(const ChannelName& _board) {
+    return Format(L"%ws-%u", _board.boardIdentifier.c_str(), _board.boardIndex);
+}
+
+}  // namespace
+
+StreamOwnership::StreamOwnership(CNTV2Card& _card, const ChannelName& _board, ULWord _application)
+    : m_card(_card), m_board(BoardKey(_board)), m_application(_application), m_held(false) {
+    const std::lock_guard guard(Holders().lock);
+    auto [holder, isNew] = Holders().counts.try_emplace(m_board, 0);
+    m_held = !isNew || m_card.AcquireStreamForApplication(_application, static_cast<int32_t>(GetCurrentProcessId()));
+    if (m_held) {
+        ++holder->second;
+    } else {
+        Holders().counts.erase(holder);
+    }
+}
 
 StreamOwnership::~StreamOwnership() {
     if (!m_held) return;
+    const std::lock_guard guard(Holders().lock);
+    const auto holder = Holders().counts.find(m_board);
+    if (holder == Holders().counts.end() || --holder->second > 0) return;
+    Holders().counts.erase(holder);
     const auto process = static_cast<int32_t>(GetCurrentProcessId());
     ComBoundary([&] { KX_BOARD_TRY(m_card.ReleaseStreamForApplication(m_application, process)); });
 }

@@ -15,19 +15,22 @@ private:
     SharedSetting m_mode;
 };
 
-// The stream of a board, taken under an application's code and given back when this goes. The card must outlive it.
+// The stream of a board, taken under an application's code and given back when this goes. The board answers to the
+// process, not to one of its channels, so the channels of one process share it: the first takes it and the last gives
+// it back. The card must outlive it.
 class StreamOwnership {
 public:
-    StreamOwnership(CNTV2Card& _card, ULWord _application);
+    StreamOwnership(CNTV2Card& _card, const ChannelName& _board, ULWord _application);
     StreamOwnership(const StreamOwnership&) = delete;
     StreamOwnership& operator=(const StreamOwnership&) = delete;
     ~StreamOwnership();
 
-    // False when another application, or another channel of this one, has the stream.
+    // False when another application has the stream.
     bool IsHeld() const noexcept { return m_held; }
 
 private:
     CNTV2Card& m_card;
+    const std::wstring m_board;
     ULWord m_application;
     bool m_held;
 };

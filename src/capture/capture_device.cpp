@@ -90,7 +90,7 @@ HRESULT MCaptureAJA2::Capture_Open(const XMLParse::XMLNodePtr& _props) {
         return S_FALSE;
     }
     SetInputOptions(*_props, m_board.model);
-    if (!m_stream.emplace(*m_card, kApplicationCode).IsHeld()) KX_LOG(kLogWarning, L"In use by App (QN)");
+    if (!m_stream.emplace(*m_card, m_board.name, kApplicationCode).IsHeld()) KX_LOG(kLogWarning, L"In use by App (QN)");
     m_state = eMS_Stopped;
     return S_OK;
 }

@@ -162,6 +162,21 @@ TEST_F(Device, RestartForAnotherFormatKeepsTheStreamUntilTheStop) {
     EXPECT_EQ(rig.State().streamApplication, 0U);
 }
 
+// The board answers to the process, so the first channel to stop must not give the stream back under the others.
+TEST_F(Device, ChannelsOfOneProcessShareTheStreamUntilTheLastStops) {
+    AddBoard(DEVICE_ID_CORVID88);
+    const auto first = Channel(0);
+    const auto second = Channel(1);
+    ASSERT_EQ(first->Capture_Start(Wanted(eMVF_HD1080_50i), nullptr), S_OK);
+    ASSERT_EQ(second->Capture_Start(Wanted(eMVF_HD1080_50i), nullptr), S_OK);
+    EXPECT_EQ(first->Capture_Stop(), S_OK);
+    const ntv2sim::BoardState held = rig.State();
+    EXPECT_EQ(held.streamApplication, 0x27514E27U);
+    EXPECT_EQ(held.streamProcess, static_cast<int32_t>(GetCurrentProcessId()));
+    EXPECT_EQ(second->Capture_Stop(), S_OK);
+    EXPECT_EQ(rig.State().streamApplication, 0U);
+}
+
 TEST_F(Device, StopPutsTheTaskModeBackAndKeepsRoutesOnlyWhenAsked) {
     AddBoard(DEVICE_ID_CORVID24);
     rig.Generate(Sdi(1), {kHd});
