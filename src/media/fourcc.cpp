@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "base/format.h"
+#include "base/text.h"
 
 namespace kx {
 namespace {
@@ -117,6 +118,13 @@ std::wstring FourCCToText(uint32_t _fourCC) {
         if (code == _fourCC) return name;
     }
     return Format(L"0x%X", _fourCC);
+}
+
+std::optional<uint32_t> FourCCOfName(std::wstring_view _name) {
+    for (const auto& [code, name] : kNames) {
+        if (EqualsNoCase(_name, name)) return code;
+    }
+    return std::nullopt;
 }
 
 }  // namespace kx

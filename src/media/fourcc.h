@@ -3,7 +3,9 @@
 
 #include <kestrix/media.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace kx {
 
@@ -28,5 +30,8 @@ bool Img_IsSameFourCC(uint32_t _left, uint32_t _right) noexcept;
 
 // The four characters, the name of an RGB layout or bitmap compression, or else the number in hexadecimal.
 std::wstring FourCCToText(uint32_t _fourCC);
+
+// The code of a name that FourCCToText gives, in any case.
+std::optional<uint32_t> FourCCOfName(std::wstring_view _name);
 
 }  // namespace kx

@@ -77,13 +77,10 @@ std::optional<DWORD> HexadecimalFourCC(std::wstring_view _text) {
 
 DWORD FourCCFromText(std::wstring_view _text) {
     if (const std::optional<DWORD> code = HexadecimalFourCC(_text)) return *code;
-    constexpr DWORD kNamed[] = {kFourCC_ARGB32, kFourCC_RGB32, kFourCC_RGB24, kFourCC_RGB8, kFourCC_ARGB4444,
-                                BI_RGB,         BI_RLE8,       BI_RLE4,       BI_BITFIELDS};
     constexpr std::wstring_view kSpellings[] = {L"YUY2", L"YVYU", L"UYVY", L"YV12", L"HDYC", L"I420",
                                                 L"Y422", L"NV12", L"Y444", L"v210", L"r210", L"MJPG"};
-    for (const DWORD code : kNamed) {
-        if (EqualsNoCase(_text, FourCCToText(code))) return code;
-    }
+    // Every name that the writer gives, so that each code comes back.
+    if (const std::optional<uint32_t> named = FourCCOfName(_text)) return *named;
     for (const std::wstring_view spelling : kSpellings) {
         if (EqualsNoCase(_text, spelling)) _text = spelling;
     }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "media/fourcc.h"
 #include "props/campaign.h"
 #include "props/value_text.h"
 
@@ -99,7 +100,7 @@ bool IsNamedFourCC(std::wstring_view _text) {
     constexpr std::wstring_view kNames[] = {L"ARGB32",  L"RGB32",   L"RGB24",        L"RGB8", L"ARGB4444", L"BI_RGB",
                                             L"BI_RLE8", L"BI_RLE4", L"BI_BITFIELDS", L"YUY2", L"YVYU",     L"UYVY",
                                             L"YV12",    L"HDYC",    L"I420",         L"Y422", L"NV12",     L"Y444",
-                                            L"v210",    L"r210",    L"MJPG"};
+                                            L"v210",    L"r210",    L"MJPG",         L"RGB1", L"RGB4"};
     return std::ranges::any_of(kNames, [&](std::wstring_view _name) { return EqualsNoCase(_name, _text); });
 }
 
@@ -128,6 +129,14 @@ TEST(ValueRoundTrip, CampaignValueTextValueIsExactWhereTheFormHoldsTheWholeValue
         const double number = static_cast<double>(static_cast<int64_t>(bits64() % 2'000'000'000'000)) / 1e6;
         ExpectExact(ValueFromText<double>(ValueToText(number)));
     }
+}
+
+// Each name that a code is written as reads back as that code.
+TEST(ValueRoundTrip, EveryNamedFourCCComesBack) {
+    constexpr uint32_t kNamed[] = {BI_RGB,        BI_RLE8,      BI_RLE4,          BI_BITFIELDS,   0xE436EB78,
+                                   0xE436EB79,    kFourCC_RGB8, kFourCC_RGB565,   kFourCC_RGB555, kFourCC_RGB24,
+                                   kFourCC_RGB32, 0x297C55AF,   kFourCC_ARGB4444, kFourCC_ARGB32};
+    for (const uint32_t code : kNamed) ExpectExact(FourCCValue{code});
 }
 
 }  // namespace
