@@ -20,15 +20,25 @@ constexpr bool IsWritableAttributeName(std::wstring_view _name) noexcept {
     return std::ranges::none_of(_name, EndsAttributeName);
 }
 
+// The reader takes these for a line break and a tab in a text, in any case, and keeps nothing of their content.
+constexpr bool IsMarkupName(std::wstring_view _name) noexcept {
+    const auto is = [&](std::wstring_view _markup) {
+        return std::ranges::equal(_name, _markup, [](wchar_t _left, wchar_t _right) {
+            return (_left >= L'A' && _left <= L'Z' ? _left - L'A' + L'a' : _left) == _right;
+        });
+    };
+    return is(L"br") || is(L"tab");
+}
+
 // An element's name also ends where the reader ends a tag's name, and must not make a comment, an instruction or a
-// character-data section of the tag.
+// character-data section of the tag, nor markup of a text.
 constexpr bool IsWritableElementName(std::wstring_view _name) noexcept {
     constexpr std::wstring_view kEndsName = L",/;<\\";
     const auto endsName = [&](wchar_t _character) {
         return EndsAttributeName(_character) || kEndsName.find(_character) != std::wstring_view::npos;
     };
     return !_name.empty() && !_name.starts_with(L'!') && !_name.starts_with(L'?') &&
-           std::ranges::none_of(_name, endsName);
+           std::ranges::none_of(_name, endsName) && !IsMarkupName(_name);
 }
 
 // Whether a walk that creates the path's nodes may make each of them: the parts before the last name elements, the last

@@ -62,8 +62,9 @@ TEST(XmlRoundTrip, ReferenceByNumberStandsForOneCharacterOfAnyKind) {
 }
 
 TEST(XmlRoundTrip, NamesThatCannotBeWrittenAreRefusedAndLeaveNoTrace) {
-    const wchar_t* const kElementNames[] = {L"",         L"a b", L"a>b", L"a/b", L"a=b", L"a'b", L"a\"b", L"a\x01",
-                                            L"![CDATA[", L"!--", L"?x",  L"a,b", L"a;b", L"a<b", L"a\\b", L"a\xFEFF"};
+    const wchar_t* const kElementNames[] = {L"",     L"a b",   L"a>b",      L"a/b",     L"a=b", L"a'b",
+                                            L"a\"b", L"a\x01", L"![CDATA[", L"!--",     L"?x",  L"a,b",
+                                            L"a;b",  L"a<b",   L"a\\b",     L"a\xFEFF", L"br",  L"TaB"};
     const wchar_t* const kAttributeNames[] = {L"a b", L"a>b", L"a=b", L"a'b", L"\"", L"a\tb", L"a\x01", L"a\xFFFF"};
     const XMLNodePtr node = Tree(L"<r><c/></r>");
     const std::wstring before = Exact(node);
