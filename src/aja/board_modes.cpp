@@ -55,6 +55,11 @@ StreamOwnership::~StreamOwnership() {
     ComBoundary([&] { KX_BOARD_TRY(m_card.ReleaseStreamForApplication(m_application, process)); });
 }
 
+bool StreamOwnership::IsHeldHere(const ChannelName& _board) {
+    const std::lock_guard guard(Holders().lock);
+    return Holders().counts.contains(BoardKey(_board));
+}
+
 bool ApplyMultiFormatMode(CNTV2Card& _card, NTV2DeviceID _model, bool _wanted) {
     if (!NTV2DeviceCanDoMultiFormat(_model)) return false;
     bool mode = !_wanted;

@@ -28,6 +28,9 @@ public:
     // False when another application has the stream.
     bool IsHeld() const noexcept { return m_held; }
 
+    // Whether a channel of this process holds the board's stream.
+    static bool IsHeldHere(const ChannelName& _board);
+
 private:
     CNTV2Card& m_card;
     const std::wstring m_board;

@@ -90,15 +90,20 @@ HRESULT MCaptureAJA2::Capture_Open(const XMLParse::XMLNodePtr& _props) {
         return S_FALSE;
     }
     SetInputOptions(*_props, m_board.model);
-    if (!m_stream.emplace(*m_card, m_board.name, kApplicationCode).IsHeld()) KX_LOG(kLogWarning, L"In use by App (QN)");
+    TakeStream();
     m_state = eMS_Stopped;
     return S_OK;
+}
+
+void MCaptureAJA2::TakeStream() {
+    if (!m_stream.emplace(*m_card, m_board.name, kApplicationCode).IsHeld()) KX_LOG(kLogWarning, L"In use by App (QN)");
 }
 
 HRESULT MCaptureAJA2::Capture_Start(const AVProps& _wanted, MFrameCallback* _callback) {
     const std::lock_guard guard(m_deviceLock);
     const bool wasStarted = m_state == eMS_Started;
     const bool opens = m_state == eMS_Closed;
+    const bool hadStream = m_stream.has_value();
     if (opens) {
         if (const HRESULT opened = Capture_Open(m_props); FAILED(opened)) return opened;
     } else if (wasStarted) {
@@ -106,10 +111,12 @@ HRESULT MCaptureAJA2::Capture_Start(const AVProps& _wanted, MFrameCallback* _cal
         StopRunning();
     }
     if (!KX_ASSERT_TEXT(m_state == eMS_Stopped, "m_eState == eMS_Stopped")) return kChannelBusy;
+    // A device that a stop or a failed start left open runs with the stream all the same.
+    if (!m_stream) TakeStream();
     const HRESULT started = Start(_wanted, _callback, wasStarted);
     // A start that failed gives back the board's stream when it was this start that took it. The device stays open,
     // as after a stop.
-    if (FAILED(started) && opens) m_stream.reset();
+    if (FAILED(started) && !hadStream) m_stream.reset();
     return started;
 }
 

@@ -39,6 +39,7 @@ private:
     HRESULT Start(const AVProps& _wanted, MFrameCallback* _callback, bool _resumes);
     void OnLineIn(std::wstring_view _value);
     void StopRunning();
+    void TakeStream();
 
     const std::unique_ptr<CNTV2Card> m_card;
     const BoardChannel m_board;

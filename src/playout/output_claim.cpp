@@ -53,8 +53,9 @@ OutputClaim::~OutputClaim() {
             for (const NTV2Channel link : m_plan.links) KX_BOARD_TRY(card.Disconnect(GetSDIOutputInputXpt(link)));
             if (StillFeedsHdmi()) KX_BOARD_TRY(card.Disconnect(NTV2_XptHDMIOutInput));
         }
-        // The board answers to the process alone, so this would also take the stream from a capture of this process.
-        if (!m_multiformat && !OthersHoldTheBoard())
+        // The board answers to the process alone, so this would also take the stream from a capture of this process,
+        // an open one that holds no channel yet included.
+        if (!m_multiformat && !OthersHoldTheBoard() && !StreamOwnership::IsHeldHere(m_board.name))
             card.ReleaseStreamForApplication(kDemoApplicationCode, static_cast<int32_t>(GetCurrentProcessId()));
     });
 }

@@ -177,6 +177,20 @@ TEST_F(Device, ChannelsOfOneProcessShareTheStreamUntilTheLastStops) {
     EXPECT_EQ(rig.State().streamApplication, 0U);
 }
 
+TEST_F(Device, StartAfterAFailedFirstStartHoldsTheStream) {
+    AddBoard(DEVICE_ID_CORVID24);
+    const auto device = Channel(1);
+    props->SetAttribute(L"multiformat", false);
+    {
+        const auto held = AJALocker::LockFormat(board, kHd, false);
+        EXPECT_EQ(device->Capture_Start(Wanted(eMVF_PAL), nullptr), -10) << "another format holds the board";
+    }
+    EXPECT_EQ(device->GetState(), eMS_Stopped);
+    EXPECT_EQ(rig.State().streamApplication, 0U);
+    EXPECT_EQ(device->Capture_Start(Wanted(eMVF_PAL), nullptr), S_OK);
+    EXPECT_EQ(rig.State().streamApplication, 0x27514E27U);
+}
+
 TEST_F(Device, StopPutsTheTaskModeBackAndKeepsRoutesOnlyWhenAsked) {
     AddBoard(DEVICE_ID_CORVID24);
     rig.Generate(Sdi(1), {kHd});

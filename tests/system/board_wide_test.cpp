@@ -144,5 +144,21 @@ TEST(BoardWide, AChannelOfAnotherProcessKeepsTheBoardAsItNeedsIt) {
     holder.LetGo();
 }
 
+// The board gives its stream back by process, and an open capture holds it before it holds any channel.
+TEST(BoardWide, APlayoutStopLeavesTheStreamOfAnOpenCapture) {
+    Station station(Clock::FreeRunning, DEVICE_ID_CORVID24);
+    const Capture capture{station.module, NTV2_CHANNEL1};
+    const BoardState open = station.rig.State();
+    ASSERT_NE(open.streamApplication, 0U);
+    {
+        const Playout playout{station.module, NTV2_CHANNEL2};
+        const Frame frame = station.runtime.MakeFrame(eMVF_PAL);
+        for (int put = 0; put < 3; ++put) EXPECT_EQ(playout.Put(frame.Get()), S_OK);
+        EXPECT_EQ(playout.Close(), S_OK);
+    }
+    EXPECT_EQ(station.rig.State().streamApplication, open.streamApplication);
+    EXPECT_EQ(station.rig.State().streamProcess, open.streamProcess);
+}
+
 }  // namespace
 }  // namespace kx::test
