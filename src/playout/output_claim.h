@@ -22,6 +22,10 @@ public:
     OutputClaim(const BoardChannel& _board, OutputPlan _plan, XMLParse::XMLNodeImpl& _props, const IpConfig& _ipConfig);
     ~OutputClaim();
 
+    // The whole start has succeeded: what it set on the board stays, for the stop to deal with. Until then the claim's
+    // end undoes it.
+    void Keep() noexcept { m_changes.Keep(); }
+
     const OutputPlan& Plan() const noexcept { return m_plan; }
     const AudProps& AudioFormat() const noexcept { return m_audioFormat; }
 

@@ -47,6 +47,7 @@ RunningOutput::RunningOutput(const BoardChannel& _board, OutputPlan _plan, Outpu
         Throw(E_OUTOFMEMORY);
     m_owner.statistics.Stat_Reset();
     ThrowIfFailed(m_thread.Start([this] { RunThread(); }));
+    m_claim.Keep();
 }
 
 RunningOutput::~RunningOutput() {

@@ -48,7 +48,7 @@ private:
 
     const BoardChannel& m_board;
     const OutputOwner m_owner;
-    const OutputClaim m_claim;
+    OutputClaim m_claim;
     const NTV2FrameRate m_frameRate;
     const bool m_outputsVanc;
     const std::shared_ptr<FrameSlot> m_slot;
