@@ -18,10 +18,12 @@ std::wstring RecordName(const ChannelName& _name) {
     return _name.boardIndex == 0 ? name : Format(L"%ws (%u)", name, _name.boardIndex);
 }
 
+// A process that this one may not open, such as one that runs elevated, lives.
 bool IsAlive(DWORD _process) {
     if (_process == GetCurrentProcessId()) return true;
     const CSmartHandle process(OpenProcess(SYNCHRONIZE, FALSE, _process));
-    return process && WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT;
+    if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+    return WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT;
 }
 
 }  // namespace
