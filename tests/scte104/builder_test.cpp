@@ -65,6 +65,11 @@ TEST(Builder, WritesWhatAHostDescribesAndCountsWhatItWrote) {
         {0x010B, Segmentation("0", "", 9), beforeUpid + "00" + Repeated("00", 3), "12"},
         {0x010B, Segmentation("0", "", 9), beforeUpid + "00" + Repeated("00", 3), ""},
         {0x0101, "splice_request_data{splice_insert_type=1 splice_event_id=2}", "01 00000002", "5"},
+        // Cut after a field, as capture shows it: the fields after it are not written.
+        {0x010C, "proprietary_command_request_data{proprietary_id=1}", "00000001", "4"},
+        {0x010C, "proprietary_command_request_data{proprietary_id=1}", "00000001 00", "3"},
+        {0x0109, "insert_DTMF_descriptor_request_data{pre-roll=10}", "0A", "1"},
+        {0x0109, "insert_DTMF_descriptor_request_data{pre-roll=10}", "0A 00", ""},
         {0x010C, "proprietary_command_request_data{proprietary_data=G11G}", "00000000 00 F10F"},
         {0x010D,
          "schedule_component_mode_request_data{component_tag=1 time{seconds= microseconds=5} component_tag=2 "
