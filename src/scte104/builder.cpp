@@ -7,6 +7,7 @@
 #include "scte104/scte104_parser.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace kx {
@@ -40,6 +41,12 @@ struct Request {
     }
 
     int64_t StatedSize() const { return Str2Int64(element.GetNodeText(size.name)); }
+    // Of the data alone, when the text states a size; -1 when that is too small to hold even the header.
+    std::optional<int64_t> StatedDataSize(int64_t _sizeWithoutData) const {
+        if (element.GetNodeText(size.name).empty()) return std::nullopt;
+        const int64_t stated = StatedSize();
+        return stated >= _sizeWithoutData ? stated - _sizeWithoutData : -1;
+    }
 
     // A captured operation whose data was too short for its fields has neither raw data nor an element, and its size
     // says that it had no data.
@@ -71,7 +78,9 @@ HRESULT WriteSingleOperationData(const Request& _request, Payload& _payload) {
         return hasData ? E_FAIL : S_OK;
     }
     if (operation->fields.empty() || _request.IsStatedEmpty(headerBytes)) return S_OK;
-    return SUCCEEDED(WriteOperationData(*operation, *_request.data, _payload)) ? S_OK : E_FAIL;
+    const HRESULT result =
+        WriteOperationData(*operation, *_request.data, _payload, _request.StatedDataSize(headerBytes));
+    return SUCCEEDED(result) ? S_OK : E_FAIL;
 }
 
 HRESULT XML2SingleOpMessage(const XMLNodePtr& _message, Payload& _payload) {
@@ -110,7 +119,7 @@ HRESULT WriteOperation(const Request& _request, Payload& _payload) {
         result = S_OK;
     } else if (const Operation* operation = FindMultipleOperation(_request.id)) {
         if (!_request.data) return ReportMissingData(_request);
-        result = WriteOperationData(*operation, *_request.data, _payload);
+        result = WriteOperationData(*operation, *_request.data, _payload, _request.StatedDataSize(0));
         KX_LOG(kLogTrace, L"nOpID:%lld hr=%08X", _request.id, result);
     }
 

@@ -27,9 +27,18 @@ uint64_t FieldReader::ReadNumber(const Field& _field, XMLNodeImpl& _parent) {
     return value;
 }
 
+size_t FieldReader::LeastBitsOf(const Field& _field) const {
+    const bool hasLength = _field.kind == Kind::Bytes || _field.kind == Kind::Upid;
+    return hasLength ? m_length * 8 : LeastBits({&_field, 1});
+}
+
+bool FieldReader::EndsBefore(const Field& _field) const {
+    return IsFaithful() && LeastBitsOf(_field) > 0;
+}
+
 bool FieldReader::ReadField(const Field& _field, XMLNodeImpl& _parent) {
     const bool hasLength = _field.kind == Kind::Bytes || _field.kind == Kind::Upid;
-    if (!Holds(hasLength ? m_length * 8 : LeastBits({&_field, 1}))) {
+    if (!Holds(LeastBitsOf(_field))) {
         m_isFaithful = false;
         return false;
     }

@@ -28,6 +28,8 @@ public:
     // Whether the elements read so far give back every bit of the next so many bytes: each field was whole, nothing
     // is left over, and no entry of a list came out empty.
     bool IsFaithful() const { return m_isFaithful && BitsLeft() == 0; }
+    // Whether the data ended, faithfully read, just before a field that needs bytes of its own.
+    bool EndsBefore(const Field& _field) const;
 
 private:
     bool ReadField(const Field& _field, XMLParse::XMLNodeImpl& _parent);
@@ -35,6 +37,7 @@ private:
     void ReadDescriptors(const Field& _field, XMLParse::XMLNodeImpl& _parent);
     bool AreDescriptors(size_t _count);
     std::wstring ReadCharacters(const Field& _field);
+    size_t LeastBitsOf(const Field& _field) const;
 
     size_t BitsLeft() const { return m_end ? *m_end - m_stream.Position() : m_stream.Remaining(); }
     bool Holds(size_t _bits) const { return !m_end || _bits <= BitsLeft(); }

@@ -53,6 +53,7 @@ public:
     }
 
     bool AreAllTaken() const { return !m_parent || std::ssize(m_taken) == m_parent->GetElementCount(); }
+    size_t TakenCount() const { return m_taken.size(); }
 
 private:
     int Taken(std::wstring_view _name) const { return static_cast<int>(std::ranges::count(m_taken, _name)); }
@@ -87,6 +88,23 @@ public:
     bool WriteGroup(Fields _fields, const XMLNodePtr& _group) {
         Elements elements(_group);
         return Write(_fields, elements, Missing::IsZero);
+    }
+
+    // An operation that was cut short after one of its fields, as capture shows it: its stated size ends there and
+    // the fields after have no elements, so they are not written. A size below 0 is none: every field is written.
+    bool WriteOperation(Fields _fields, const XMLNodePtr& _element, int64_t _statedBytes) {
+        Elements elements(_element);
+        const size_t start = m_payload.ByteCount();
+        std::vector<size_t> takenAtCut;
+        for (size_t i = 0; i < _fields.size(); ++i) {
+            const auto written = static_cast<int64_t>(m_payload.ByteCount() - start);
+            if (i > 0 && written == _statedBytes) takenAtCut.push_back(elements.TakenCount());
+            if (!WriteField(_fields[i], elements, Missing::IsZero)) return false;
+        }
+        if (std::ranges::find(takenAtCut, elements.TakenCount()) != takenAtCut.end()) {
+            m_payload.Truncate(start + static_cast<size_t>(_statedBytes));
+        }
+        return true;
     }
 
 private:
@@ -189,11 +207,12 @@ private:
     int64_t m_length = 0;  // the value of the last Length field
 };
 
-// The fields to write for an element with so many children. Empty when that number is refused.
+// The fields to write for an element with so many children. Empty when that number is refused. Fewer children than
+// fields are the first fields of an operation that an older edition or a cut made shorter.
 std::optional<Fields> FieldsFor(const Operation& _operation, size_t _children) {
     const Fields fields = _operation.fields;
     if (_operation.arity == Arity::OnePerField) {
-        const bool isTaken = _children <= fields.size() && _children + _operation.optionalFields >= fields.size();
+        const bool isTaken = _children > 0 && _children <= fields.size();
         return isTaken ? std::optional(fields.first(_children)) : std::nullopt;
     }
     return _operation.arity == Arity::Any || _children > 0 ? std::optional(fields) : std::nullopt;
@@ -205,12 +224,21 @@ void WriteFields(Fields _fields, const XMLNodePtr& _parent, Payload& _payload) {
     FieldWriter(_payload).WriteGroup(_fields, _parent);
 }
 
-HRESULT WriteOperationData(const Operation& _operation, const XMLNodeImpl& _data, Payload& _payload) {
+HRESULT WriteOperationData(const Operation& _operation, const XMLNodeImpl& _data, Payload& _payload,
+                           std::optional<int64_t> _statedBytes) {
     XMLNodePtr element = _data.GetChildByName(0, _operation.name);
     if (!element && _operation.alias != nullptr) element = _data.GetChildByName(0, _operation.alias);
     if (!element) return E_INVALIDARG;
-    const std::optional<Fields> fields = FieldsFor(_operation, static_cast<size_t>(element->GetElementCount()));
-    return fields && FieldWriter(_payload).WriteGroup(*fields, element) ? S_OK : E_FAIL;
+    const auto children = static_cast<size_t>(element->GetElementCount());
+    const std::optional<Fields> fields = FieldsFor(_operation, children);
+    const int64_t stated = _statedBytes.value_or(-1);
+    const size_t start = _payload.ByteCount();
+    if (!fields || !FieldWriter(_payload).WriteOperation(*fields, element, stated)) return E_FAIL;
+    // Without the fields that every edition has, only a stated size that agrees tells a short form from a mistake.
+    const bool isShort =
+        _operation.arity == Arity::OnePerField && children + _operation.optionalFields < _operation.fields.size();
+    const bool agrees = !_statedBytes || stated == static_cast<int64_t>(_payload.ByteCount() - start);
+    return isShort && !agrees ? E_FAIL : S_OK;
 }
 
 }  // namespace kx::scte104

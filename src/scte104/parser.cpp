@@ -24,19 +24,20 @@ void HideControlWords(XMLNodeImpl& _packet) {
     }
 }
 
-// Senders leave out the last fields that are optional.
+// Senders leave out the last fields: those of a newer edition, or all after where a cue was cut short. So the data may
+// end before any field but the first, and the fields read up to there are shown, which the builder writes as they are.
 bool ReadFields(const Operation& _operation, FieldReader& _reader, XMLNodeImpl& _element) {
-    const size_t required = _operation.fields.size() - _operation.optionalFields;
-    if (!_reader.Read(_operation.fields.first(required), _element)) return false;
-    for (const Field& field : _operation.fields.subspan(required)) {
-        if (_reader.IsFaithful() || !_reader.Read({&field, 1}, _element)) break;
+    const Fields fields = _operation.fields;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0 && _reader.EndsBefore(fields[i])) break;
+        if (!_reader.Read(fields.subspan(i, 1), _element)) return false;
     }
     return _reader.IsFaithful();
 }
 
 // A message is played out again from its text, so the text has to give back every byte. Data that the operation's
-// fields do not describe exactly, such as an operation cut short or one of a newer version, is shown as hexadecimal
-// text, as is the data of an operation that is not known.
+// fields do not describe exactly, such as an operation cut within a field or one of a newer, longer version, is shown
+// as hexadecimal text, as is the data of an operation that is not known.
 void ReadOperationData(const Operation* _operation, KXBitstream& _stream, size_t _byteCount, XMLNodeImpl& _parent) {
     const size_t start = _stream.Position();
     const XMLNodePtr data = _parent.AddNode(L"data");

@@ -8,8 +8,8 @@ namespace {
 const std::string kCancel = "op{opID=0x0105 data{transmit_schedule_request_data{cancel=1}}}";
 const std::string kCancelBytes = Op(0x0105, "01");
 
-std::string OpOutline(unsigned _id, const std::string& _data) {
-    return "op{opID=" + std::to_string(_id) + " data_length=99 data{" + _data + "}}";
+std::string OpOutline(unsigned _id, const std::string& _data, const std::string& _length = "99") {
+    return "op{opID=" + std::to_string(_id) + " data_length=" + _length + " data{" + _data + "}}";
 }
 
 std::string Repeated(const std::string& _text, size_t _count) {
@@ -28,6 +28,7 @@ struct Case {
     unsigned id;
     std::string outline;
     std::string data = {};
+    std::string length = "99";
 };
 
 TEST(Builder, WritesWhatAHostDescribesAndCountsWhatItWrote) {
@@ -59,6 +60,16 @@ TEST(Builder, WritesWhatAHostDescribesAndCountsWhatItWrote) {
         {0x010B, Segmentation("4", "AB"), beforeUpid + "04 41420000" + afterUpid},
         {0x010B, Segmentation("2", "12GH"), beforeUpid + "02 3132" + afterUpid},
         {0x010B, Segmentation("2", "12aB", 17), beforeUpid + "02 12AB" + afterUpid + "00 00"},
+        // Without the last fields, as older editions have it, when the stated size agrees.
+        {0x010B, Segmentation("0", "", 14), beforeUpid + "00" + Repeated("00", 8), "17"},
+        {0x010B, Segmentation("0", "", 9), beforeUpid + "00" + Repeated("00", 3), "12"},
+        {0x010B, Segmentation("0", "", 9), beforeUpid + "00" + Repeated("00", 3), ""},
+        {0x0101, "splice_request_data{splice_insert_type=1 splice_event_id=2}", "01 00000002", "5"},
+        // Cut after a field, as capture shows it: the fields after it are not written.
+        {0x010C, "proprietary_command_request_data{proprietary_id=1}", "00000001", "4"},
+        {0x010C, "proprietary_command_request_data{proprietary_id=1}", "00000001 00", "3"},
+        {0x0109, "insert_DTMF_descriptor_request_data{pre-roll=10}", "0A", "1"},
+        {0x0109, "insert_DTMF_descriptor_request_data{pre-roll=10}", "0A 00", ""},
         {0x010C, "proprietary_command_request_data{proprietary_data=G11G}", "00000000 00 F10F"},
         {0x010D,
          "schedule_component_mode_request_data{component_tag=1 time{seconds= microseconds=5} component_tag=2 "
@@ -69,7 +80,7 @@ TEST(Builder, WritesWhatAHostDescribesAndCountsWhatItWrote) {
          "01 FEDCBA9876543211 FFFFFFFFFFFFFFFF 00000000000007D0"},
     };
     for (const Case& one : cases) {
-        EXPECT_EQ(BuildMultiple("ops{" + OpOutline(one.id, one.outline) + "}").payload,
+        EXPECT_EQ(BuildMultiple("ops{" + OpOutline(one.id, one.outline, one.length) + "}").payload,
                   MultiplePayload({Op(one.id, one.data)}))
             << one.outline;
     }

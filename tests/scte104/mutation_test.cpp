@@ -167,7 +167,9 @@ std::string RandomPayload(std::mt19937& _random) {
     return payload;
 }
 
-// The message without the payload's descriptor, which always goes out as 08, and without what follows the message.
+// The message, which is the cue, as playout sends it. The payload's descriptor says how a packet carried the message,
+// such as 09 for a repeat, and is not part of the text; a cue that is played goes out once and whole, so as 08. What
+// follows messageSize is not part of the message, and only the message is sent.
 std::string MessageOf(const std::string& _payload) {
     return "08" + _payload.substr(2, 2 * NumberAt(_payload, 3, 2));
 }

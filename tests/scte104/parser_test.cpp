@@ -15,8 +15,8 @@ std::string DataOf(const XMLParse::XMLNodePtr& _op) {
     return outline.substr(std::min(outline.find(" data="), outline.find(" data{")) + 1);
 }
 
-// Fields are shown only when they describe the data exactly. Any other data is shown as hexadecimal text, so that the
-// operation plays out as it came.
+// Fields are shown only when they describe the data exactly, which they also do of data that ends after any field but
+// the first. Any other data is shown as hexadecimal text, so that the operation plays out as it came.
 TEST(Parser, AnOperationIsReadWithinItsDataLength) {
     const Sample cases[] = {
         {0x0200, "01 02 03", "data=010203"},
@@ -30,7 +30,18 @@ TEST(Parser, AnOperationIsReadWithinItsDataLength) {
         {0x0106, "01 0002 03 00", "data=0100020300"},
         {0x0106, "", "data{component_mode_DPI_request_data=}"},
         {0x0100, "0002 00 06 AA", "data=00020006aa"},
-        {0x010C, "00000001", "data=00000001"},
+        {0x010C, "00000001", "data{proprietary_command_request_data{proprietary_id=1}}"},
+        {0x0101, "01 00000002", "data{splice_request_data{splice_insert_type=1 splice_event_id=2}}"},
+        {0x0109, "0A", "data{insert_DTMF_descriptor_request_data{pre-roll=10}}"},
+        {0x010B, "00000001 00 0002 03 02",
+         "data{insert_segmentation_descriptor_request_data{segmentation_event_id=1 "
+         "segmentation_event_cancel_indicator=0 "
+         "duration=2 segmentation_upid_type=3 segmentation_upid_length=2}}"},
+        {0x010B, "00000001 00 0002 03 00 30 01 02",
+         "data{insert_segmentation_descriptor_request_data{segmentation_event_id=1 "
+         "segmentation_event_cancel_indicator=0 "
+         "duration=2 segmentation_upid_type=3 segmentation_upid_length=0 segmentation_upid= segmentation_type_id=48 "
+         "segment_num=1 segments_expected=2}}"},
         {0x0108, "", "data="},
         {0x0108, "02 0A00 0B00 FF", "data=020a000b00ff"},
         {0x0108, "02", "data=02"},

@@ -89,6 +89,43 @@ TEST(RoundTrip, WhatTheFieldsDoNotDescribePlaysOutAsCaptured) {
         "injector_IP_address=1 injector_socket_number=2 injector_service_name=\\FF09T\\FF0D\\FF0A DPI_PID_index=3");
 }
 
+// A host's own XML library writes the characters from U+FF00 as they are, where this module's writer escapes them.
+TEST(RoundTrip, NamesAndCharactersPlayOutAsCapturedFromUnescapedText) {
+    const std::string names[] = {"09540D0A", "202041004220", std::string(64, '0').replace(0, 2, "20"), "FF41FE"};
+    std::vector<std::string> payloads;
+    for (const std::string& name : names) {
+        payloads.push_back(SinglePayload(0x000F, "00000001 0002" + name + std::string(64 - name.size(), '0') + "0003"));
+    }
+    std::string blanks;
+    for (int i = 0; i < 32; ++i) blanks += "20";
+    payloads.push_back(SinglePayload(0x000F, "00000001 0002" + blanks + "0003"));
+    for (const char* character : {"20", "09", "80"}) {
+        payloads.push_back(MultiplePayload({Op(0x0109, std::string("0A 01 ") + character)}));
+    }
+    for (const std::string& payload : payloads) {
+        SCOPED_TRACE(payload);
+        const Captured parsed = Parse(payload);
+        ASSERT_EQ(parsed.result, S_OK);
+        const XMLParse::XMLNodePtr text = parsed.message->GetNode(L"data::fault_request_data::injector_service_name");
+        std::wstring xml;
+        if (text) {
+            xml =
+                L"<single_operation_message><opID>15</opID><data><fault_request_data><injector_IP_address>1"
+                L"</injector_IP_address><injector_socket_number>2</injector_socket_number><injector_service_name>" +
+                text->GetText() +
+                L"</injector_service_name><DPI_PID_index>3</DPI_PID_index></fault_request_data></data>"
+                L"</single_operation_message>";
+        } else {
+            xml =
+                L"<multiple_operation_message><ops><op><opID>265</opID><data><insert_DTMF_descriptor_request_data>"
+                L"<pre-roll>10</pre-roll><dtmf_length>1</dtmf_length><DTMF>" +
+                parsed.message->GetNodeText(L"ops::op::data::insert_DTMF_descriptor_request_data::DTMF") +
+                L"</DTMF></insert_DTMF_descriptor_request_data></data></op></ops></multiple_operation_message>";
+        }
+        EXPECT_EQ(Build(L"<SCTE104>" + xml + L"</SCTE104>").payload, WithoutBlanks(payload));
+    }
+}
+
 // The text of the next fenced block of that language.
 std::string NextBlock(const std::string& _document, const std::string& _language, size_t& _position) {
     const size_t start = _document.find('\n', _document.find("```" + _language, _position)) + 1;
