@@ -12,12 +12,15 @@ constexpr int64_t kLongestPutMs = 500;
 HRESULT FrameSlot::Put(PlayableFrame _frame) {
     const MClock waited;
     const std::lock_guard guard(m_lock);
+    ++m_waitingPuts;
     while (m_frame && !m_closed) {
         const int64_t leftMs = kLongestPutMs - waited.GetTime() / kTicksPerMs;
-        if (leftMs <= 0) return kTimeout;
+        if (leftMs <= 0) break;
         m_changed.Wait(m_lock, static_cast<DWORD>(leftMs));
     }
+    --m_waitingPuts;
     if (m_closed) return E_ABORT;
+    if (m_frame) return kTimeout;
     m_audio.Queue(_frame.info);
     m_frame = std::move(_frame);
     m_changed.WakeAll();
@@ -32,6 +35,7 @@ std::optional<PlayableFrame> FrameSlot::Take() {
 
 std::optional<PlayableFrame> FrameSlot::TryTake() {
     const std::lock_guard guard(m_lock);
+    while (!m_frame && m_waitingPuts > 0 && !m_closed) m_changed.Wait(m_lock);
     return TakeLocked();
 }
 

@@ -30,7 +30,7 @@ public:
 
     // Waits for a frame; nothing when the slot is closed.
     std::optional<PlayableFrame> Take();
-    // Nothing also when no frame is there.
+    // Nothing also when no frame is there. A put that waits for the place is only woken, and is waited for.
     std::optional<PlayableFrame> TryTake();
 
     // Ends all waits, for good. True when a frame was left in it.
@@ -43,6 +43,7 @@ private:
     ConditionVariable m_changed;
     std::optional<PlayableFrame> m_frame;
     OutputAudio m_audio;
+    int m_waitingPuts = 0;
     bool m_closed = false;
 };
 

@@ -85,22 +85,24 @@ void RunningOutput::RunThread() {
 
 void RunningOutput::FeedBoard() {
     AUTOCIRCULATE_STATUS status;
-    if (!KX_BOARD_TRY(m_board.card.AutoCirculateGetStatus(m_board.Channel(), status))) return WaitForInterrupt(status);
-    if (!WantsFrame(status)) {
-        // The host keeps ahead of the board. From now on the thread sees each interrupt, and so a gap.
-        m_followsInterrupts = true;
+    if (!KX_BOARD_TRY(m_board.card.AutoCirculateGetStatus(m_board.Channel(), status)) || !WantsFrame(status))
         return WaitForInterrupt(status);
-    }
-    const std::optional<PlayableFrame> frame = m_followsInterrupts ? m_slot->TryTake() : m_slot->Take();
+    // Until the first transfer nothing is on air, and the thread waits for the host. From then on it sees each
+    // interrupt, whether the host keeps ahead of the board or puts each frame just in time; only a put that already
+    // waits for the place is waited for, so that a host that keeps ahead fills the ring.
+    const bool followsInterrupts = m_lastPicture != nullptr;
+    const std::optional<PlayableFrame> frame = followsInterrupts ? m_slot->TryTake() : m_slot->Take();
     if (frame) {
         KX_LOG(kLogTrace, L"SEND FRAME Step:%s Status:%d Output Avail:%d Buffers:%d Dropped:%d Played:%d",
                StepTimes().c_str(), status.GetState(), status.GetNumAvailableOutputFrames(), status.GetBufferLevel(),
                status.GetDroppedFrameCount(), status.GetProcessedFrameCount());
         return OnNextFrame(*frame);
     }
-    if (!m_followsInterrupts || !m_thread.IsWanted()) return;
-    // The next interrupt would find nothing new, and the board would repeat its last frame with that frame's packets.
-    if (status.GetBufferLevel() <= 1 && m_lastPicture && SendLastPictureWithoutPackets()) return;
+    if (!followsInterrupts || !m_thread.IsWanted()) return;
+    // A transfer goes on air at the second interrupt. With one frame left and nothing new, the ring would run dry, and
+    // the board would repeat its last frame with that frame's packets: the last picture goes once more without them.
+    // A frame that the host stores meanwhile is taken in the next pass, behind it.
+    if (status.GetBufferLevel() <= 1 && SendLastPictureWithoutPackets()) return;
     WaitForInterrupt(status);
 }
 

@@ -57,10 +57,10 @@ private:
     AUTOCIRCULATE_TRANSFER m_transfer;
     OutputTimecode m_timecode;
     bool m_subscribed = false;
-    bool m_followsInterrupts = false;
     MClock m_clock;
     int64_t m_lastStep = 0;
-    // Whose picture the last transfer sent: the host's frame or its fill. Held, so that it can be sent again.
+    // Whose picture the last transfer sent: the host's frame or its fill. Held, so that it can be sent again; none
+    // before the first transfer.
     CComPtr<IKXFrame> m_lastPicture;
     unsigned long m_lastPictureBytes = 0;
 

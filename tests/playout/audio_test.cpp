@@ -57,12 +57,13 @@ TEST(PlayoutAudio, PausedAndMuteFramesAreSilentAndSurplusIsDropped) {
     Studio studio;
     studio.rig.Record(Sdi(1));
     const Player player(studio.rig);
-    const Frame tooLong = studio.runtime.MakeFrame(eMVF_PAL);
-    const Frame paused = studio.runtime.MakeFrame(eMVF_PAL);
+    // Pictures of their own, so that a silent frame of the host's is not taken for the output's repeat.
+    const Frame tooLong = studio.Picture(eMVF_PAL, 0, 1);
+    const Frame paused = studio.Picture(eMVF_PAL, 0, 2);
     PutAudio(tooLong, kMono, Ramp(1, 4800));
     PutAudio(paused, kMono, Ramp(1, 1920));
     SetTime(paused, {.flags = kFrameBreak | kFramePause});
-    for (const Frame& frame : {tooLong, paused, studio.runtime.MakeFrame(eMVF_PAL)}) player.Play(frame);
+    for (const Frame& frame : {tooLong, paused, studio.Picture(eMVF_PAL, 0, 3)}) player.Play(frame);
 
     Samples expected = Ramp(0, 1920);
     expected.push_back(4800 << 12);
@@ -75,7 +76,8 @@ TEST(PlayoutAudio, HostMayReplaceTheSamplesOfAFrameThatStillWaits) {
     studio.rig.Record(Sdi(1));
     const Player player(studio.rig, 0, {{L"output.buffer_min", L"2"}});
     const Frame frame = studio.runtime.MakeFrame(eMVF_PAL);
-    player.Send(frame);
+    // The first frame and the output's silent repeat of it, which gives a host that puts just in time a frame ahead,
+    // fill the ring: the next frame waits.
     player.Send(frame);
     PutAudio(frame, kMono, Ramp(1, 1920));
     ASSERT_EQ(player.Put(frame), S_OK);
@@ -85,7 +87,7 @@ TEST(PlayoutAudio, HostMayReplaceTheSamplesOfAFrameThatStillWaits) {
     studio.rig.Step(2);
     ASSERT_TRUE(studio.rig.WaitForTransfers(NTV2_CHANNEL1, 3));
     const std::vector<ntv2sim::Frame> frames = studio.Recorded(Sdi(1));
-    ASSERT_EQ(frames.size(), 3U);
+    ASSERT_EQ(frames.size(), 2U);
     EXPECT_TRUE(Heard({frames.back()}) == Ramp(1, 1920));
 }
 

@@ -132,9 +132,19 @@ TEST(PlayoutObject, RingIsFilledToTheMinimumAndThenAFrameIsDropped) {
         Studio studio;
         const Player player(studio.rig, 0, {{L"output.buffer_min", setting}});
         const Frame frame = studio.Picture();
-        for (unsigned sent = 0; sent < level; ++sent) player.Send(frame);
-        EXPECT_EQ(player.Put(frame), S_OK);
-        EXPECT_EQ(player.Put(frame), S_FALSE);
+        player.Send(frame);
+        // A host that keeps ahead waits in its put for the place, until the ring is full and the slot stays taken.
+        HRESULT last = S_OK;
+        std::thread host([&] {
+            while (last == S_OK) last = player.Put(frame);
+        });
+        bool stepped = true;
+        while (stepped && studio.rig.Status(NTV2_CHANNEL1).level < level) {
+            stepped = studio.rig.StepWhenWaiting(NTV2_CHANNEL1);
+        }
+        host.join();
+        EXPECT_TRUE(stepped);
+        EXPECT_EQ(last, S_FALSE);
         EXPECT_EQ(studio.rig.Status(NTV2_CHANNEL1).level, level);
     }
 }

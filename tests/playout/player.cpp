@@ -28,24 +28,30 @@ bool Player::IsBusy(int _device) const {
     return busy != 0;
 }
 
+// A start takes its first frame at once; after it the output takes each frame at the next interrupt.
 void Player::Send(const Frame& _frame) const {
     const ntv2sim::ChannelStatus before = m_rig.Status(m_store);
     ASSERT_EQ(Put(_frame), S_OK);
     // A restart first sends the picture on air once more, without its packets, to the ring that it then ends.
     const bool started = m_rig.Status(m_store).starts != before.starts;
+    if (!started) {
+        ASSERT_TRUE(m_rig.StepWhenWaiting(m_store));
+        return;
+    }
     ASSERT_TRUE(m_rig.WaitForStatus(m_store, [&](const ntv2sim::ChannelStatus& _status) {
-        return _status.transfers > before.transfers && (!started || _status.level > 0);
+        return _status.transfers > before.transfers && _status.level > 0;
     }));
+    ASSERT_TRUE(m_rig.WaitUntilWaiting(m_store));
 }
 
 void Player::Play(const Frame& _frame) const {
     Send(_frame);
-    m_rig.Step();
+    ASSERT_TRUE(m_rig.StepWhenWaiting(m_store));
 }
 
 void Player::Show(const Frame& _frame) const {
     Play(_frame);
-    m_rig.Step();
+    ASSERT_TRUE(m_rig.StepWhenWaiting(m_store));
 }
 
 Studio::Studio(NTV2DeviceID _model) {
@@ -82,10 +88,16 @@ bool Studio::Shows(ntv2sim::Connector _output, const Frame& _frame) {
     return picture && std::ranges::equal(picture.Bytes(), PixelsOf(_frame));
 }
 
+// Where the host was late, the output sends its last picture again, silent and without packets.
 std::vector<ntv2sim::Frame> Studio::Recorded(ntv2sim::Connector _output) {
     rig.Step(2);
-    std::vector<ntv2sim::Frame> frames = rig.TakeRecorded(_output);
-    std::erase_if(frames, [](const ntv2sim::Frame& _frame) { return !_frame.fresh; });
+    std::vector<ntv2sim::Frame> frames;
+    for (ntv2sim::Frame& frame : rig.TakeRecorded(_output)) {
+        const bool silent = std::ranges::all_of(frame.audio.samples, [](int32_t _sample) { return _sample == 0; });
+        const bool bridges = !frames.empty() && silent && frame.ancillary == ntv2sim::Ancillary{} &&
+                             std::ranges::equal(frame.picture.Bytes(), frames.back().picture.Bytes());
+        if (frame.fresh && !bridges) frames.push_back(std::move(frame));
+    }
     return frames;
 }
 

@@ -59,7 +59,8 @@ public:
     // What is on the output now; an empty frame when it has no signal.
     ntv2sim::Frame On(ntv2sim::Connector _output);
     bool Shows(ntv2sim::Connector _output, const Frame& _frame);
-    // Lets the last frame go on air, and gives the new ones that a recorder on the output has seen.
+    // Lets the last frame go on air, and gives the new ones that a recorder on the output has seen, without the board's
+    // repeats and the output's own silent ones of a picture.
     std::vector<ntv2sim::Frame> Recorded(ntv2sim::Connector _output);
 
     PrivateRegistry registry;

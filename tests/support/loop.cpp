@@ -19,6 +19,18 @@ void AppendFirstChannel(const Frame& _frame, std::vector<int32_t>& _sound) {
     for (size_t index = 0; index < samples.size(); index += channels) _sound.push_back(samples[index]);
 }
 
+// Silence, no caption pair but padding, and no cue.
+bool CarriesNothingOfItsOwn(const Frame& _frame) {
+    unsigned captionBytes = 0;
+    BYTE* caption = nullptr;
+    _frame->BlobGet(MakeText(L"C608").get(), &captionBytes, &caption);
+    const std::span pairs(caption, caption ? captionBytes : 0);
+    BSTR text = nullptr;
+    _frame->StrGet(MakeText(L"SCTE-104").get(), &text);
+    return Programme::IsSilent(*_frame) && std::ranges::all_of(pairs, [](BYTE _byte) { return _byte == 0x80; }) &&
+           TakeText(text).empty();
+}
+
 }  // namespace
 
 Loop::Loop(ntv2sim::Rig& _rig, const SimRuntime& _runtime, Playout _playout, ntv2sim::ChannelId _out, Capture _capture,
@@ -61,12 +73,15 @@ std::string Loop::Findings() const {
     return findings;
 }
 
+// Just in time: after the interrupt that put the last frame on its way. The first goes to the board at once, the
+// others at the next interrupt, once the output is back in its wait.
 void Loop::Play() {
     const Frame frame = m_programme.MakeFrame(*m_runtime.Factory(), m_firstNumber + m_played++).Get();
     AppendFirstChannel(frame, m_soundSent);
     const uint64_t transfers = m_rig.Status(m_out).transfers;
     Require(m_playout.Put(frame.Get()) == S_OK, "a frame was not taken");
-    Require(m_rig.WaitForTransfers(m_out, transfers + 1), "a frame did not reach the board");
+    Require(m_played > 1 || m_rig.WaitForTransfers(m_out, transfers + 1), "a frame did not reach the board");
+    Require(m_rig.WaitUntilWaiting(m_out), "the playout does not run");
 }
 
 void Loop::Collect() {
@@ -74,10 +89,15 @@ void Loop::Collect() {
     while (const Frame frame = m_capture.Take()) Check(frame);
 }
 
-// An output shows black until its first frame.
+// An output shows black until its first frame. A host that puts each frame just in time gets the first picture once
+// more, as it was and with nothing of its own, while the output makes room for one frame ahead.
 void Loop::Check(const Frame& _frame) {
     const std::optional<int> number = Programme::NumberOf(*_frame);
     if (!number && m_received == 0) return;
+    if (m_received == 1 && number == m_firstNumber && !std::exchange(m_repeatedFirst, true)) {
+        if (!CarriesNothingOfItsOwn(_frame)) m_findings += "the first frame's repeat has sound, captions or a cue\n";
+        return;
+    }
     const int expected = m_firstNumber + m_received++;
     const char* damage = number == expected ? nullptr : "number";
     // The first frame's sound begins with the silent sample, not with the end of an earlier frame's.

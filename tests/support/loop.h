@@ -16,8 +16,9 @@ namespace kx::test {
 
 class Loop {
 public:
-    // The most that a frame takes from its put to a reader.
-    static constexpr int kStepsOnTheWay = 4;
+    // The most that a frame takes from its put to a reader: for a host that puts just in time, one interrupt in the
+    // slot, two in the ring, one on air, and one to the reader.
+    static constexpr int kStepsOnTheWay = 5;
 
     // Starts both objects, whose channels must be selected. Throws when either does not start.
     Loop(ntv2sim::Rig& _rig, const SimRuntime& _runtime, Playout _playout, ntv2sim::ChannelId _out, Capture _capture,
@@ -47,6 +48,7 @@ private:
     int m_firstNumber;
     int m_played = 0;
     int m_received = 0;
+    bool m_repeatedFirst = false;
     // The first channel's samples. Playout keeps one of silence in hand.
     std::vector<int32_t> m_soundSent{0};
     std::vector<int32_t> m_soundReceived;

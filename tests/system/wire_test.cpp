@@ -1,5 +1,9 @@
 // What leaves an output goes out once: a picture may repeat, its cue and its caption bytes never do.
+#include <algorithm>
+#include <atomic>
 #include <bit>
+#include <thread>
+#include <vector>
 
 #include "system/station.h"
 
@@ -76,11 +80,10 @@ TEST(Wire, StoppedOutputSendsTheLastCueAndCaptionsOnce) {
     const Playout playout(station.module, NTV2_CHANNEL1);
     playout.Set(L"cc_output", L"4");
     station.rig.Record(Sdi(1));
+    // Each frame waits for the interrupt that follows its put.
     for (int number = 0; number < 3; ++number) {
-        const uint64_t transfers = station.rig.Status(NTV2_CHANNEL1).transfers;
         ASSERT_EQ(playout.Put(Captioned(station, number, number == 2).Get()), S_OK);
-        ASSERT_TRUE(station.rig.WaitForTransfers(NTV2_CHANNEL1, transfers + 1));
-        station.rig.Step();
+        ASSERT_TRUE(station.rig.StepWhenWaiting(NTV2_CHANNEL1));
     }
     playout.Close();
     station.rig.Step(20);
@@ -90,6 +93,41 @@ TEST(Wire, StoppedOutputSendsTheLastCueAndCaptionsOnce) {
     EXPECT_EQ(wire.cues, 1);
     EXPECT_EQ(wire.pairs, LettersOf(0, 3));
 }
+
+// A host that never keeps the ring filled: it puts each frame after an interrupt, never ahead, is late by a frame now
+// and then, and at last stops putting while the channel runs.
+struct JustInTime {
+    const char* name;
+    std::vector<int> late;  // the frames before which an interrupt passes with nothing put
+};
+
+class JustInTimeWire : public testing::TestWithParam<JustInTime> {};
+
+TEST_P(JustInTimeWire, SendsEachCueOnceAndCaptionsWhole) {
+    constexpr int kFrames = 12;
+    constexpr int kCued[] = {3, 8, 11};
+    Station station;
+    const Playout playout(station.module, NTV2_CHANNEL1);
+    playout.Set(L"cc_output", L"4");
+    station.rig.Record(Sdi(1), 128);
+    for (int number = 0; number < kFrames; ++number) {
+        if (std::ranges::count(GetParam().late, number) > 0) {
+            ASSERT_TRUE(station.rig.StepWhenWaiting(NTV2_CHANNEL1));
+        }
+        ASSERT_EQ(playout.Put(Captioned(station, number, std::ranges::count(kCued, number) > 0).Get()), S_OK);
+        ASSERT_TRUE(station.rig.StepWhenWaiting(NTV2_CHANNEL1));
+    }
+    ASSERT_TRUE(station.rig.StepWhenWaiting(NTV2_CHANNEL1, 20));
+
+    const Wire wire = WhatWentOut(station.rig.TakeRecorded(Sdi(1)));
+    EXPECT_EQ(wire.cues, std::ssize(kCued));
+    EXPECT_EQ(wire.pairs, LettersOf(0, kFrames));
+    playout.Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Wire, JustInTimeWire,
+                         testing::Values(JustInTime{"OnTime", {}}, JustInTime{"LateNowAndThen", {4, 5, 9}}),
+                         [](const testing::TestParamInfo<JustInTime>& _info) { return _info.param.name; });
 
 // A host that keeps ahead of the board, misses twenty frames, and comes back.
 TEST(Wire, GapSendsTheCueAndCaptionsOnceAndThoseAfterItWhole) {
@@ -108,11 +146,18 @@ TEST(Wire, GapSendsTheCueAndCaptionsOnceAndThoseAfterItWhole) {
             kept = station.rig.StepWhenWaiting(NTV2_CHANNEL1) && station.rig.Status(NTV2_CHANNEL1).level >= 2;
         }
     };
-    // Three fill the ring, and the fourth waits in the slot for room.
-    for (int number = 0; number < 4; ++number)
-        ASSERT_EQ(playout.Put(Captioned(station, number, number == 3).Get()), S_OK);
-    ASSERT_TRUE(station.rig.WaitForTransfers(NTV2_CHANNEL1, 3));
-    ASSERT_TRUE(station.rig.WaitUntilWaiting(NTV2_CHANNEL1));
+    // Its puts wait for room while the ring fills.
+    std::array<HRESULT, 4> puts{};
+    std::atomic<int> done = 0;
+    std::thread host([&] {
+        for (int number = 0; number < 4; ++number, ++done)
+            puts[number] = playout.Put(Captioned(station, number, number == 3).Get());
+    });
+    bool running = station.rig.WaitForTransfers(NTV2_CHANNEL1, 1);
+    while (running && done < 4) running = station.rig.StepWhenWaiting(NTV2_CHANNEL1);
+    host.join();
+    ASSERT_TRUE(running);
+    ASSERT_EQ(puts, (std::array<HRESULT, 4>{}));
     step(20);
     for (int number = 4; number < 7; ++number) {
         ASSERT_EQ(playout.Put(Captioned(station, number).Get()), S_OK);
