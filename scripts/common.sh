@@ -34,6 +34,15 @@ build() {
     }
 } >&2
 
+# Wine's 64-bit loader lies at a fixed address, and no preloader holds the space above it, so the kernel may start the
+# loader's heap over the page at 0x7FFE0000 that Wine maps for the shared user data. The process then ends with status 1
+# and, under WINEDEBUG=-all, no word, before the program's first instruction: about once in 5,000 starts, a different
+# test each time. Without address randomisation the heap starts just past the loader, 48 MB below that page. The
+# personality is inherited, so the services that wineboot starts and every process a test starts are covered too; the
+# toolchain file runs ctest's tests in the same way.
+wine() { setarch --addr-no-randomize wine "$@"; }
+wineboot() { setarch --addr-no-randomize wineboot "$@"; }
+
 stop_wine() {
     wineserver -k || true
     wineserver -w
