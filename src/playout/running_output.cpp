@@ -17,6 +17,7 @@ namespace kx {
 namespace {
 
 constexpr int kBufferMinWhenMissing = 2;
+constexpr int kLeastOnBoard = 2;
 constexpr DWORD kAfterFailedWaitMs = 1;
 
 // What goes wrong in one part of a frame is logged, and the rest of the frame still plays.
@@ -106,9 +107,11 @@ void RunningOutput::FeedBoard() {
     WaitForInterrupt(status);
 }
 
-// The board itself needs one frame of the ring.
+// A transfer goes on air at the second interrupt, so with fewer than two frames on the board it would show each
+// picture twice, with its packets.
 bool RunningOutput::WantsFrame(const AUTOCIRCULATE_STATUS& _status) const {
-    const int wanted = std::max(m_owner.props->GetAttribute<int>(kBufferMinProperty, kBufferMinWhenMissing), 1);
+    const int wanted =
+        std::max(m_owner.props->GetAttribute<int>(kBufferMinProperty, kBufferMinWhenMissing), kLeastOnBoard);
     return _status.CanAcceptMoreOutputFrames() && _status.GetBufferLevel() < static_cast<ULWord>(wanted);
 }
 

@@ -128,7 +128,7 @@ TEST(PlayoutObject, ForeignFrameThatCannotBeWrappedComesThroughItsSharedObject) 
 }
 
 TEST(PlayoutObject, RingIsFilledToTheMinimumAndThenAFrameIsDropped) {
-    for (const auto& [setting, level] : {std::pair{L"3", 3U}, {L"0", 1U}, {L"100", 6U}}) {
+    for (const auto& [setting, level] : {std::pair{L"3", 3U}, {L"0", 2U}, {L"1", 2U}, {L"100", 6U}}) {
         Studio studio;
         const Player player(studio.rig, 0, {{L"output.buffer_min", setting}});
         const Frame frame = studio.Picture();

@@ -99,6 +99,7 @@ TEST(Wire, StoppedOutputSendsTheLastCueAndCaptionsOnce) {
 struct JustInTime {
     const char* name;
     std::vector<int> late;  // the frames before which an interrupt passes with nothing put
+    const wchar_t* bufferMin = L"3";
 };
 
 class JustInTimeWire : public testing::TestWithParam<JustInTime> {};
@@ -109,6 +110,7 @@ TEST_P(JustInTimeWire, SendsEachCueOnceAndCaptionsWhole) {
     Station station;
     const Playout playout(station.module, NTV2_CHANNEL1);
     playout.Set(L"cc_output", L"4");
+    playout.Set(L"output.buffer_min", GetParam().bufferMin);
     station.rig.Record(Sdi(1), 128);
     for (int number = 0; number < kFrames; ++number) {
         if (std::ranges::count(GetParam().late, number) > 0) {
@@ -126,7 +128,8 @@ TEST_P(JustInTimeWire, SendsEachCueOnceAndCaptionsWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Wire, JustInTimeWire,
-                         testing::Values(JustInTime{"OnTime", {}}, JustInTime{"LateNowAndThen", {4, 5, 9}}),
+                         testing::Values(JustInTime{"OnTime", {}}, JustInTime{"LateNowAndThen", {4, 5, 9}},
+                                         JustInTime{"WithTheLeastBufferMinimum", {4, 5, 9}, L"1"}),
                          [](const testing::TestParamInfo<JustInTime>& _info) { return _info.param.name; });
 
 // A host that keeps ahead of the board, misses twenty frames, and comes back.
