@@ -45,6 +45,15 @@ Setting<NTV2HDMIV2Mode> HdmiRasterMode() {
             [](CNTV2Card& _card, NTV2HDMIV2Mode _mode) { return _card.SetHDMIV2Mode(_mode); }};
 }
 
+Setting<HdmiAudio> HdmiAudioSource() {
+    return {[](CNTV2Card& _card, HdmiAudio& _source) {
+                return _card.GetHDMIOutAudioSource8Channel(_source.first, _source.second);
+            },
+            [](CNTV2Card& _card, HdmiAudio _source) {
+                return _card.SetHDMIOutAudioSource8Channel(_source.first, _source.second);
+            }};
+}
+
 Setting<NTV2EveryFrameTaskMode> TaskMode() {
     return {[](CNTV2Card& _card, NTV2EveryFrameTaskMode& _mode) { return _card.GetEveryFrameServices(_mode); },
             [](CNTV2Card& _card, NTV2EveryFrameTaskMode _mode) { return _card.SetEveryFrameServices(_mode); }};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "aja/board_channel.h"
@@ -113,6 +114,9 @@ Setting<NTV2Standard> HdmiStandard();
 Setting<NTV2FrameRate> HdmiFrameRate();
 Setting<NTV2LHIHDMIColorSpace> HdmiColorSpace();
 Setting<NTV2HDMIAudioChannels> HdmiAudioChannels();
+// The eight channels that the HDMI output plays, and their audio system.
+using HdmiAudio = std::pair<NTV2AudioChannelOctet, NTV2AudioSystem>;
+Setting<HdmiAudio> HdmiAudioSource();
 Setting<bool> DownConverterRgb();
 
 Setting<ULWord> AudioChannelsOf(NTV2AudioSystem _system);

@@ -181,7 +181,7 @@ NTV2AudioSystem OutputSetup::SetUpAudio() const {
     KX_BOARD_TRY(m_changes.Set(Stream2AudioSystemOfOutput(link), system));
     if (m_plan.toHdmi) {
         KX_BOARD_TRY(m_changes.Set(HdmiAudioChannels(), NTV2_HDMIAudio8Channels));
-        KX_BOARD_TRY(m_card.SetHDMIOutAudioSource8Channel(NTV2_AudioChannel1_8, system));
+        KX_BOARD_TRY(m_changes.Set(HdmiAudioSource(), HdmiAudio{NTV2_AudioChannel1_8, system}));
     }
     KX_BOARD_TRY(m_changes.Set(AudioLoopBackOf(system), NTV2_AUDIO_LOOPBACK_OFF));
     SwitchEmbedders();

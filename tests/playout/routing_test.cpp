@@ -105,6 +105,7 @@ TEST(PlayoutRouting, FailedStartPutsBackKeyingHdmiAndAudioSettings) {
         {DEVICE_ID_CORVID88, 2, eMVF_PAL, 0, {{L"keying", L"external-key5"}, {L"ref-in", L"sdi3"}}},
         {DEVICE_ID_IO4KPLUS, 0, eMVF_4K_UHD_25p, 0, {{L"line-out", L"hdmi"}}},
         {DEVICE_ID_IO4KPLUS, 0, eMVF_4K_UHD_25p, kFourCC_ARGB32, {}},
+        {DEVICE_ID_IO4KPLUS, 2, eMVF_HD1080_50i, 0, {{L"line-out", L"hdmi"}}},
     };
     for (const auto& [model, device, format, fourCC, settings] : cases) {
         SCOPED_TRACE(testing::Message() << NTV2DeviceIDToString(model) << " device " << device);

@@ -300,6 +300,13 @@ bool CNTV2Card::SetHDMIOutAudioChannels(NTV2HDMIAudioChannels _channels) {
     return call.Needs(Widget::HdmiOut, 0) && Assign(call.State().hdmi.audioChannels, _channels);
 }
 
+// The board keeps the system; the simulated output always takes its first eight channels.
+bool CNTV2Card::GetHDMIOutAudioSource8Channel(NTV2AudioChannelOctet& _channels, NTV2AudioSystem& _system) {
+    const Call call(*this, __func__);
+    return call.Has(Widget::HdmiOut, 0) && Assign(_channels, NTV2_AudioChannel1_8) &&
+           Assign(_system, call.State().hdmi.audioSystem);
+}
+
 bool CNTV2Card::SetHDMIOutAudioSource8Channel(NTV2AudioChannelOctet /*_channels*/, NTV2AudioSystem _system) {
     Call call(*this, __func__);
     return call.Needs(Widget::HdmiOut, 0) && NeedsAudio(call, _system) &&

@@ -151,6 +151,7 @@ public:
     bool GetSDIOutputAudioEnabled(NTV2Channel _output, bool& _enabled);
     bool GetHDMIOutAudioChannels(NTV2HDMIAudioChannels& _channels);
     bool SetHDMIOutAudioSource8Channel(NTV2AudioChannelOctet _channels, NTV2AudioSystem _system = NTV2_AUDIOSYSTEM_1);
+    bool GetHDMIOutAudioSource8Channel(NTV2AudioChannelOctet& _channels, NTV2AudioSystem& _system);
 
     // Vertical interrupts, one per frame. A wait gives up after 68 ms, and always does without a subscription.
     bool EnableInputInterrupt(NTV2Channel _channel = NTV2_CHANNEL1);
