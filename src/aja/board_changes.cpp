@@ -22,11 +22,6 @@ bool ApplyMultiFormat(const BoardChannel& _board, bool _wanted, BoardChanges& _c
     return mode;
 }
 
-Setting<bool> MultiFormatMode() {
-    return {[](CNTV2Card& _card, bool& _on) { return _card.GetMultiFormatMode(_on); },
-            [](CNTV2Card& _card, bool _on) { return _card.SetMultiFormatMode(_on); }};
-}
-
 Setting<bool> Transmitting(NTV2Channel _connector) {
     return {[=](CNTV2Card& _card, bool& _on) { return _card.GetSDITransmitEnable(_connector, _on); },
             [=](CNTV2Card& _card, bool _on) { return _card.SetSDITransmitEnable(_connector, _on); }};

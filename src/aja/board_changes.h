@@ -75,7 +75,6 @@ class BoardChanges;
 bool ApplyMultiFormat(const BoardChannel& _board, bool _wanted, BoardChanges& _changes);
 
 // The settings that starts change, by what they belong to.
-Setting<bool> MultiFormatMode();
 Setting<bool> Transmitting(NTV2Channel _connector);
 // NTV2_XptBlack stands for no route.
 Setting<NTV2OutputCrosspointID> RouteInto(NTV2InputCrosspointID _input);
