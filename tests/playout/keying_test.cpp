@@ -111,6 +111,45 @@ TEST(Unpremultiply, PixelsBehindTheLastGroupAreRounded) {
     }
 }
 
+// A thread may have unmasked the division by zero that a transparent pixel is, as the host's pool threads may. Nothing
+// traps, and the thread gets back its control word and flags as they were.
+TEST(Unpremultiply, TheHostsFloatingPointControlIsKeptAndNothingTraps) {
+    const EveryPixel every;
+    const unsigned int saved = _mm_getcsr();
+    const unsigned int host = (saved & ~_MM_MASK_MASK) | _MM_MASK_INEXACT | _MM_ROUND_UP | _MM_EXCEPT_INEXACT;
+    _mm_setcsr(host);
+    Bytes narrow(every.source.size());
+    Bytes wide(every.source.size());
+    Img_UnpremultiplyBGRA4(narrow.data(), every.source.data(), every.source.size() / 16);
+    const unsigned int afterGroups = _mm_getcsr();
+    Img_UnpremultiplyBGRA(wide.data(), every.source.data(), every.source.size() / 4);
+    const unsigned int afterAll = _mm_getcsr();
+    _mm_setcsr(saved);
+    EXPECT_EQ(afterGroups, host);
+    EXPECT_EQ(afterAll, host);
+    EXPECT_TRUE(narrow == every.expected);
+    EXPECT_TRUE(wide == every.expected);
+}
+
+// A picture of many shares, some done by other threads, with a last share that ends in single pixels.
+TEST(Unpremultiply, ALargePictureComesOutAsItsPixelsWouldAlone) {
+    constexpr size_t kPixels = size_t{1920} * 1080 + 3;
+    Bytes source(kPixels * kBgraPixelBytes);
+    std::ranges::generate(source, [random = std::minstd_rand()]() mutable { return static_cast<uint8_t>(random()); });
+    Bytes expected = source;
+    for (size_t pixel = 0; pixel < kPixels; ++pixel) {
+        uint8_t* colours = &expected[pixel * kBgraPixelBytes];
+        for (int colour = 0; colour < 3; ++colour) {
+            colours[colour] = (pixel < kPixels / 4 * 4 ? GroupedColour : LastColour)(colours[colour], colours[3]);
+        }
+    }
+    Bytes copy(source.size());
+    Img_UnpremultiplyBGRA(copy.data(), source.data(), kPixels);
+    EXPECT_TRUE(copy == expected);
+    Img_UnpremultiplyBGRA(source.data(), source.data(), kPixels);
+    EXPECT_TRUE(source == expected);
+}
+
 TEST(PlayoutKeying, EachModePutsFillAndKeyWhereItSays) {
     Studio studio;
     const Player player(studio.rig, 2);
