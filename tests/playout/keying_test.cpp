@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <latch>
 #include <random>
 
 #include "playout/player.h"
@@ -129,6 +130,40 @@ TEST(Unpremultiply, TheHostsFloatingPointControlIsKeptAndNothingTraps) {
     EXPECT_EQ(afterAll, host);
     EXPECT_TRUE(narrow == every.expected);
     EXPECT_TRUE(wide == every.expected);
+}
+
+// Leaves that control word on as many threads of the process's pool, held together so that each is a thread of its own.
+void LeaveOnPoolThreads(unsigned int _control, int _threads) {
+    struct Poison {
+        unsigned int control;
+        std::latch together;
+    } poison{_control, std::latch(_threads + 1)};
+    for (int thread = 0; thread < _threads; ++thread) {
+        ASSERT_TRUE(TrySubmitThreadpoolCallback(
+            [](PTP_CALLBACK_INSTANCE, void* _poison) {
+                auto& self = *static_cast<Poison*>(_poison);
+                _mm_setcsr(self.control);
+                self.together.arrive_and_wait();
+            },
+            &poison, nullptr));
+    }
+    poison.together.arrive_and_wait();
+    // Each callback has passed the latch; the last may still be on its way out.
+    Sleep(50);
+}
+
+// The pool's threads carry what their last callback left, here an unmasked division by zero.
+TEST(Unpremultiply, SharesOnOtherThreadsKeepToTheirOwnFloatingPointControl) {
+    constexpr int kPoolThreads = 8;
+    LeaveOnPoolThreads(_MM_MASK_MASK & ~(_MM_MASK_DIV_ZERO | _MM_MASK_INVALID), kPoolThreads);
+    const EveryPixel every;
+    Bytes picture;
+    for (int copy = 0; copy < 4; ++copy) picture.insert(picture.end(), every.source.begin(), every.source.end());
+    Img_UnpremultiplyBGRA(picture.data(), picture.data(), picture.size() / 4);
+    LeaveOnPoolThreads(_MM_MASK_MASK, kPoolThreads);
+    for (size_t at = 0; at < picture.size(); at += every.expected.size()) {
+        EXPECT_TRUE(std::equal(every.expected.begin(), every.expected.end(), picture.begin() + at)) << at;
+    }
 }
 
 // A picture of many shares, some done by other threads, with a last share that ends in single pixels.
