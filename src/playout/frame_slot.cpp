@@ -39,6 +39,11 @@ std::optional<PlayableFrame> FrameSlot::TryTake() {
     return TakeLocked();
 }
 
+std::span<uint8_t> FrameSlot::Silence() {
+    const std::lock_guard guard(m_lock);
+    return m_audio.Silence();
+}
+
 std::optional<PlayableFrame> FrameSlot::TakeLocked() {
     std::optional<PlayableFrame> taken = std::exchange(m_frame, std::nullopt);
     if (!taken) return taken;

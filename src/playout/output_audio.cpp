@@ -22,11 +22,17 @@ OutputAudio::OutputAudio(const AudProps& _boardFormat, NTV2FrameRate _frameRate,
     KX_LOG(kLogTrace, L"m_audBuffer.PutAudio buffer=%d", m_audBuffer.SamplesCount());
 }
 
-std::span<uint8_t> OutputAudio::Next() {
+// The samples of a cadence's next frame, which at fractional rates differ from frame to frame.
+int OutputAudio::CountOf(uint32_t& _cadenceFrame) const {
     const NTV2AudioRate rate =
         m_audBuffer.Format().sampleRate == SamplesPerSecond(NTV2_AUDIO_96K) ? NTV2_AUDIO_96K : NTV2_AUDIO_48K;
-    const auto need = static_cast<int>(GetAudioSamplesPerFrame(m_frameRate, rate, m_cadenceFrame));
-    m_cadenceFrame = (m_cadenceFrame + 1) % kCadenceFrames;
+    const auto count = static_cast<int>(GetAudioSamplesPerFrame(m_frameRate, rate, _cadenceFrame));
+    _cadenceFrame = (_cadenceFrame + 1) % kCadenceFrames;
+    return count;
+}
+
+std::span<uint8_t> OutputAudio::Next() {
+    const int need = CountOf(m_cadenceFrame);
     const int have = m_audBuffer.SamplesCount();
     KX_LOG(kLogTrace, L"Need:%d Have:%d %ws", need, have, need > have ? L"!!! NOT ENOUGH AUDIO" : L"");
 
@@ -34,6 +40,12 @@ std::span<uint8_t> OutputAudio::Next() {
     const int copied = m_audBuffer.GetAudio(&block, need);
     if (copied > 0) DropOverflow(Remove(copied));
     return {block, block ? static_cast<size_t>(m_audBuffer.SamplesToBytes(need)) : 0};
+}
+
+std::span<uint8_t> OutputAudio::Silence() {
+    const auto bytes = static_cast<size_t>(m_audBuffer.SamplesToBytes(CountOf(m_repeatCadenceFrame)));
+    if (m_silence.size() < bytes) m_silence.resize(bytes);
+    return {m_silence.data(), bytes};
 }
 
 // A paused frame repeats its picture, but not its sound.

@@ -5,6 +5,7 @@
 #include <kestrix/frame.h>
 
 #include <span>
+#include <vector>
 
 #include "audio/audio_buffer.h"
 #include "props/node.h"
@@ -21,15 +22,23 @@ public:
 
     // Takes the next block, filled up with silence. It is good until the next one is taken.
     std::span<uint8_t> Next();
+    // A block of silence for a picture that goes once more: the board plays the blocks of its transfers as one
+    // stream, so a repeat without sound would put the sound ahead of the pictures after it. The repeats have a cadence
+    // of their own, so that the blocks of the host's frames stay in step with the host's cadence. What is queued waits
+    // for the next frame. Good until the next block is taken.
+    std::span<uint8_t> Silence();
 
 private:
+    int CountOf(uint32_t& _cadenceFrame) const;
     int Remove(int _samples);
     void DropOverflow(int _left);
 
     const NTV2FrameRate m_frameRate;
     const XMLParse::XMLNodePtr m_props;
     MAudioBuffer2 m_audBuffer;
+    std::vector<uint8_t> m_silence;
     uint32_t m_cadenceFrame = 0;
+    uint32_t m_repeatCadenceFrame = 0;
 };
 
 }  // namespace kx

@@ -156,7 +156,7 @@ void RunningOutput::OnNextFrame(const PlayableFrame& _frame) {
     TryPart(L"statistics", [&] { UpdateStatistics(*_frame.frame); });
 }
 
-// With the timecode of the last transfer. What went out on the wire goes out once.
+// With the timecode of the last transfer, and silence. What went out on the wire goes out once.
 bool RunningOutput::SendLastPictureWithoutPackets() {
     AUTOCIRCULATE_STATUS status;
     if (!KX_BOARD_TRY(m_board.card.AutoCirculateGetStatus(m_board.Channel(), status)) || status.IsStopped())
@@ -169,7 +169,8 @@ bool RunningOutput::SendLastPictureWithoutPackets() {
     m_transfer.SetVideoBuffer(reinterpret_cast<ULWord*>(KXFrame_InfoGet(m_lastPicture.Get()).videoData),
                               m_lastPictureBytes);
     m_transfer.acInVideoDMAOffset = m_board.PictureOffset(m_claim.Plan().format.pixels);
-    m_transfer.SetAudioBuffer(nullptr, 0);
+    const std::span<uint8_t> silence = m_slot->Silence();
+    m_transfer.SetAudioBuffer(reinterpret_cast<ULWord*>(silence.data()), static_cast<ULWord>(silence.size()));
     m_transfer.acANCBuffer.Fill(ULWord{0});
     m_transfer.acANCField2Buffer.Fill(ULWord{0});
     if (m_board.card.AutoCirculateTransfer(m_board.Channel(), m_transfer)) return true;

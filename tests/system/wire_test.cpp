@@ -1,4 +1,5 @@
-// What leaves an output goes out once: a picture may repeat, its cue and its caption bytes never do.
+// What leaves an output goes out once: a picture may repeat, its cue and its caption bytes never do, and its sound
+// stays with it.
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -133,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Wire, JustInTimeWire,
                          [](const testing::TestParamInfo<JustInTime>& _info) { return _info.param.name; });
 
 // A host that keeps ahead of the board, misses twenty frames, and comes back.
-TEST(Wire, GapSendsTheCueAndCaptionsOnceAndThoseAfterItWhole) {
+TEST(Wire, GapSendsTheCueAndCaptionsOnceAndThoseAfterItWholeAndKeepsTheSoundInStep) {
     Station station;
     const Playout playout(station.module, NTV2_CHANNEL1);
     playout.Set(L"cc_output", L"4");
@@ -172,6 +173,17 @@ TEST(Wire, GapSendsTheCueAndCaptionsOnceAndThoseAfterItWhole) {
     const Wire wire = WhatWentOut(station.rig.TakeRecorded(Sdi(1)));
     EXPECT_EQ(wire.cues, 1);
     EXPECT_EQ(wire.pairs, LettersOf(0, 7));
+    // The board plays the sound of its transfers as one stream: a repeat that brought none would put it ahead of the
+    // pictures that follow. The seven frames and the repeats each follow the cadence from its start.
+    const ChannelStatus status = station.rig.Status(NTV2_CHANNEL1);
+    const auto samplesOf = [](uint64_t _frames) {
+        uint64_t samples = 0;
+        for (ULWord frame = 0; frame < _frames; ++frame)
+            samples += GetAudioSamplesPerFrame(NTV2_FRAMERATE_2997, NTV2_AUDIO_48K, frame % 5);
+        return samples;
+    };
+    constexpr uint64_t kFrames = 7;
+    EXPECT_EQ(status.audioSamples, samplesOf(kFrames) + samplesOf(status.transfers - kFrames));
     playout.Close();
 }
 

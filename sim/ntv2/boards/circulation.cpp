@@ -51,6 +51,7 @@ bool Circulation::HasRoom() const {
 }
 
 int Circulation::Put(RingFrame _frame) {
+    if (_frame.audio.channels > 0) m_status.audioSamples += _frame.audio.samples.size() / _frame.audio.channels;
     m_queue.push_back(std::move(_frame));
     return NextFrameNumber();
 }

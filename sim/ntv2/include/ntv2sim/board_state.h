@@ -119,8 +119,9 @@ struct ChannelStatus {
     ULWord level = 0;
     ULWord processed = 0;
     ULWord dropped = 0;
-    uint64_t transfers = 0;  // these two count on over restarts
+    uint64_t transfers = 0;  // these three count on over restarts
     uint64_t starts = 0;
+    uint64_t audioSamples = 0;  // of each channel, that the host gave an output
 };
 
 }  // namespace ntv2sim
