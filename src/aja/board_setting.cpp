@@ -56,8 +56,18 @@ SharedSetting::SharedSetting(const BoardChannel& _board, BoardSetting _setting, 
 
     const SetupLock lock(m_mutexName.c_str());
     Record::Setting& setting = m_record->settings[m_setting];
+    setting.users[m_board.Channel()] = GetCurrentProcessId();
+    if (OthersRely()) {
+        // A channel that runs is not disturbed: its value stays, and this start goes on with it.
+        const std::optional<ULWord> found = m_access.read();
+        m_applied = found == _wanted;
+        if (!m_applied)
+            KX_LOG(kLogWarning, L"(%ws) - setting %u of the board stays %u for a channel that runs, not %u",
+                   _board.name.deviceName.c_str(), static_cast<unsigned>(m_setting), found.value_or(0), _wanted);
+        return;
+    }
     // A value that is saved while nobody relies on the setting is that of users who died before they could put it back.
-    if (!OthersRely() && !setting.isSaved) {
+    if (!setting.isSaved) {
         const std::optional<ULWord> found = m_access.read();
         setting.saved = found.value_or(0);
         setting.isSaved = found.has_value();
@@ -66,7 +76,6 @@ SharedSetting::SharedSetting(const BoardChannel& _board, BoardSetting _setting, 
     if (!m_applied)
         KX_LOG(kLogError, L"(%ws) - setting %u of the board NOT SET", _board.name.deviceName.c_str(),
                static_cast<unsigned>(m_setting));
-    setting.users[m_board.Channel()] = GetCurrentProcessId();
 }
 
 SharedSetting::~SharedSetting() {

@@ -1,8 +1,9 @@
 // What belongs to a whole board, or to a pair of its channels, rather than to one channel. Several started channels,
-// of any process on the desktop, may rely on such a setting at once: the first of them saves the board's value, and the
-// last to let go puts it back. Who relies on what is kept in a record that all processes share, under a mutex of the
-// board. An entry counts while its process lives and its channel is locked, so a process that dies leaves no user
-// behind. The caller holds its device's lock and the channel that it names.
+// of any process on the desktop, may rely on such a setting at once: the first of them saves the board's value and sets
+// its own, which stays until the last lets go and puts the saved value back. Who relies on what is kept in a record
+// that all processes share, under a mutex of the board. An entry counts while its process lives and its channel is
+// locked, so a process that dies leaves no user behind. The caller holds its device's lock and the channel that it
+// names.
 #pragma once
 
 #include <functional>
@@ -27,8 +28,9 @@ enum class BoardSetting {
 // One channel's reliance on a board's setting, from its start to its stop.
 class SharedSetting {
 public:
-    // Saves the board's value unless another channel relies on the setting already, then writes `_wanted`. Throws only
-    // when the shared record cannot be had. A value that the board does not tell is not saved, and so not put back.
+    // Saves the board's value and writes `_wanted`, unless another channel relies on the setting already: then the
+    // board keeps that channel's value. Throws only when the shared record cannot be had. A value that the board does
+    // not tell is not saved, and so not put back.
     template <class Value>
     SharedSetting(const BoardChannel& _board, BoardSetting _setting, const Setting<Value>& _access, Value _wanted)
         : SharedSetting(_board, _setting, Erased(_board.card, _access), static_cast<ULWord>(_wanted)) {}
@@ -37,7 +39,7 @@ public:
     // Puts the saved value back when no other channel relies on the setting any more.
     ~SharedSetting();
 
-    // Whether the board took the wanted value.
+    // Whether the board has the wanted value.
     bool IsApplied() const noexcept { return m_applied; }
 
 private:

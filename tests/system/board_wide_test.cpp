@@ -129,12 +129,42 @@ TEST(BoardWide, OnlyTheLastChannelToStopPutsTheBoardBack) {
     }
 }
 
-// The other process's simulated board is its own, but the two share a name, and so their locks and their record.
+// A second start that wants another value of a board's setting goes on with the one that the running channel set.
+TEST(BoardWide, AStartLeavesWhatARunningChannelSet) {
+    using Settings = std::vector<std::pair<const wchar_t*, const wchar_t*>>;
+    const struct {
+        const char* name;
+        NTV2DeviceID model;
+        Settings first;
+        Settings second;
+    } cases[] = {
+        {"the reference",
+         DEVICE_ID_CORVID88,
+         {{L"multiformat", L"false"}, {L"ref-in", L"external"}},
+         {{L"multiformat", L"false"}, {L"ref-in", L"freerun"}}},
+        {"the relays' time-out",
+         DEVICE_ID_CORVID24,
+         {{L"multiformat", L"false"}, {L"bypass12.enable", L"true"}, {L"bypass.frames_timeout", L"30"}},
+         {{L"multiformat", L"false"}, {L"bypass12.enable", L"true"}, {L"bypass.frames_timeout", L"5"}}},
+    };
+    for (const auto& [name, model, first, second] : cases) {
+        SCOPED_TRACE(name);
+        Station station(Clock::Stepped, model);
+        const User firstUser(station, {false, NTV2_CHANNEL1, eMVF_PAL, first});
+        const BoardState firstStarted = BoardWide(station.rig.State());
+        const User secondUser(station, {false, NTV2_CHANNEL2, eMVF_PAL, second});
+        EXPECT_EQ(BoardWide(station.rig.State()), firstStarted);
+    }
+}
+
+// The other process's simulated board is its own, but the two share a name, and so their locks and their record. This
+// one is given what the other's start set on the whole board, as one board would have it.
 TEST(BoardWide, AChannelOfAnotherProcessKeepsTheBoardAsItNeedsIt) {
     Station station;
     const std::string board = OwnBoardName(0);
     OtherProcess holder(L"channel_holder.exe \"" + std::wstring(board.begin(), board.end()) + L"\" multiformat=false");
     ASSERT_TRUE(holder.Holds());
+    station.rig.Change([](BoardState& _state) { _state.taskMode = NTV2_OEM_TASKS; });
 
     std::optional<User> user(std::in_place, station,
                              Role{false, NTV2_CHANNEL2, eMVF_HD1080_50i, {{L"multiformat", L"false"}}});
