@@ -1,8 +1,8 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <latch>
 #include <random>
 
 #include "playout/player.h"
@@ -133,23 +133,30 @@ TEST(Unpremultiply, TheHostsFloatingPointControlIsKeptAndNothingTraps) {
 }
 
 // Leaves that control word on as many threads of the process's pool, held together so that each is a thread of its own.
+// The callbacks may still be on their way out when this returns, so what they use outlives the test.
 void LeaveOnPoolThreads(unsigned int _control, int _threads) {
-    struct Poison {
-        unsigned int control;
-        std::latch together;
-    } poison{_control, std::latch(_threads + 1)};
+    static struct {
+        unsigned int control = 0;
+        int threads = 0;
+        std::atomic<int> arrived{0};
+        HANDLE allIn = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    } poison;
+    poison.control = _control;
+    poison.threads = _threads;
+    poison.arrived = 0;
+    ResetEvent(poison.release);
     for (int thread = 0; thread < _threads; ++thread) {
         ASSERT_TRUE(TrySubmitThreadpoolCallback(
-            [](PTP_CALLBACK_INSTANCE, void* _poison) {
-                auto& self = *static_cast<Poison*>(_poison);
-                _mm_setcsr(self.control);
-                self.together.arrive_and_wait();
+            [](PTP_CALLBACK_INSTANCE, void*) {
+                _mm_setcsr(poison.control);
+                if (++poison.arrived == poison.threads) SetEvent(poison.allIn);
+                WaitForSingleObject(poison.release, INFINITE);
             },
-            &poison, nullptr));
+            nullptr, nullptr));
     }
-    poison.together.arrive_and_wait();
-    // Each callback has passed the latch; the last may still be on its way out.
-    Sleep(50);
+    EXPECT_EQ(WaitForSingleObject(poison.allIn, 10'000), WAIT_OBJECT_0);
+    SetEvent(poison.release);
 }
 
 // The pool's threads carry what their last callback left, here an unmasked division by zero.
