@@ -1,5 +1,7 @@
 #include "aja/board_setting.h"
 
+#include <tuple>
+
 #include "aja/setup_lock.h"
 #include "base/format.h"
 #include "com/error.h"
@@ -14,7 +16,7 @@ constexpr size_t kUsers = NTV2_MAX_NUM_CHANNELS;
 // The number changes with the record's layout, so that modules of two versions keep records of their own. Two boards
 // may have one identifier text, so from the second board on, as in the channels' locks, the index tells them apart.
 std::wstring RecordName(const ChannelName& _name) {
-    const std::wstring name = Format(L"Kestrix.AJA2.BoardSettings1-%ws", _name.boardIdentifier);
+    const std::wstring name = Format(L"Kestrix.AJA2.BoardSettings2-%ws", _name.boardIdentifier);
     return _name.boardIndex == 0 ? name : Format(L"%ws (%u)", name, _name.boardIndex);
 }
 
@@ -42,22 +44,35 @@ void SharedSetting::View::operator()(Record* _record) const noexcept {
     UnmapViewOfFile(_record);
 }
 
+std::pair<CSmartHandle, std::unique_ptr<SharedSetting::Record, SharedSetting::View>> SharedSetting::OpenRecord(
+    const BoardChannel& _board) {
+    const std::wstring name = RecordName(_board.name);
+    CSmartHandle mapping(
+        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(Record), name.c_str()));
+    if (!mapping) Throw(LastErrorResult());
+    std::unique_ptr<Record, View> record(
+        static_cast<Record*>(MapViewOfFile(mapping.Get(), FILE_MAP_WRITE, 0, 0, sizeof(Record))));
+    if (!record) Throw(LastErrorResult());
+    return {std::move(mapping), std::move(record)};
+}
+
+bool SharedSetting::IsReliedOnByOthers(const BoardChannel& _board, BoardSetting _setting) {
+    auto [mapping, record] = OpenRecord(_board);
+    const SetupLock lock((RecordName(_board.name) + L".Mutex").c_str());
+    return OthersRely(*record, static_cast<size_t>(_setting), _board);
+}
+
 SharedSetting::SharedSetting(const BoardChannel& _board, BoardSetting _setting, Access _access, ULWord _wanted)
     : m_board(_board),
       m_setting(static_cast<size_t>(_setting)),
       m_access(std::move(_access)),
       m_mutexName(RecordName(_board.name) + L".Mutex") {
-    const std::wstring name = RecordName(_board.name);
-    m_mapping.Attach(
-        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(Record), name.c_str()));
-    if (!m_mapping) Throw(LastErrorResult());
-    m_record.reset(static_cast<Record*>(MapViewOfFile(m_mapping.Get(), FILE_MAP_WRITE, 0, 0, sizeof(Record))));
-    if (!m_record) Throw(LastErrorResult());
+    std::tie(m_mapping, m_record) = OpenRecord(_board);
 
     const SetupLock lock(m_mutexName.c_str());
     Record::Setting& setting = m_record->settings[m_setting];
     setting.users[m_board.Channel()] = GetCurrentProcessId();
-    if (OthersRely()) {
+    if (OthersRely(*m_record, m_setting, m_board)) {
         // A channel that runs is not disturbed: its value stays, and this start goes on with it.
         const std::optional<ULWord> found = m_access.read();
         m_applied = found == _wanted;
@@ -83,7 +98,7 @@ SharedSetting::~SharedSetting() {
         const SetupLock lock(m_mutexName.c_str());
         Record::Setting& setting = m_record->settings[m_setting];
         setting.users[m_board.Channel()] = 0;
-        if (OthersRely() || !setting.isSaved) return;
+        if (OthersRely(*m_record, m_setting, m_board) || !setting.isSaved) return;
         setting.isSaved = FALSE;
         if (!m_access.write(setting.saved)) {
             KX_LOG(kLogError, L"(%ws) - setting %u of the board NOT PUT BACK", m_board.name.deviceName.c_str(),
@@ -92,13 +107,13 @@ SharedSetting::~SharedSetting() {
     });
 }
 
-bool SharedSetting::OthersRely() const {
+bool SharedSetting::OthersRely(Record& _record, size_t _setting, const BoardChannel& _board) {
     bool others = false;
-    DWORD(&users)[kUsers] = m_record->settings[m_setting].users;
+    DWORD(&users)[kUsers] = _record.settings[_setting].users;
     for (size_t index = 0; index < kUsers; ++index) {
         const auto channel = static_cast<NTV2Channel>(index);
-        if (users[index] == 0 || channel == m_board.Channel()) continue;
-        if (IsAlive(users[index]) && AJALocker::IsChannelLocked(m_board.name.Sibling(channel))) {
+        if (users[index] == 0 || channel == _board.Channel()) continue;
+        if (IsAlive(users[index]) && AJALocker::IsChannelLocked(_board.name.Sibling(channel))) {
             others = true;
         } else {
             users[index] = 0;

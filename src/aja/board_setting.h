@@ -7,7 +7,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 
 #include "aja/board_changes.h"
 #include "aja/board_channel.h"
@@ -22,6 +24,7 @@ enum class BoardSetting {
     WatchdogTimeout,  // one for both pairs
     HdmiRasterMode,   // of the one HDMI output
     Reference,        // that every output follows
+    HdmiPicture,      // what the HDMI output shows, for a playout whose line is HDMI
     Count,
 };
 
@@ -41,6 +44,9 @@ public:
 
     // Whether the board has the wanted value.
     bool IsApplied() const noexcept { return m_applied; }
+
+    // Whether a channel other than `_board`'s relies on the setting now. Throws when the shared record cannot be had.
+    static bool IsReliedOnByOthers(const BoardChannel& _board, BoardSetting _setting);
 
 private:
     // The setting as the shared record keeps it, a number.
@@ -64,8 +70,11 @@ private:
     struct View {
         void operator()(Record* _record) const noexcept;
     };
-    // Whether another channel relies on the setting. Under the mutex; forgets the entries of those that are gone.
-    bool OthersRely() const;
+    // The record of `_board`'s board, made when no process has it yet.
+    static std::pair<CSmartHandle, std::unique_ptr<Record, View>> OpenRecord(const BoardChannel& _board);
+    // Whether a channel other than `_board`'s relies on the setting. Under the mutex; forgets the entries of those that
+    // are gone.
+    static bool OthersRely(Record& _record, size_t _setting, const BoardChannel& _board);
 
     const BoardChannel& m_board;
     const size_t m_setting;

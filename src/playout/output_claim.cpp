@@ -139,6 +139,9 @@ void OutputClaim::Init(XMLParse::XMLNodeImpl& _props) {
     m_audioFormat = m_board.AudioFormatOf(audioSystem);
     KX_LOG(kLogTrace, L"SetUpAudio() status=0");
     setup.SetUpRoutes();
+    if (const std::optional<Route> hdmi = m_plan.HdmiProgramme()) {
+        m_hdmiPicture.emplace(m_board, BoardSetting::HdmiPicture, RouteInto(hdmi->input), hdmi->output);
+    }
     // 4K leaves the board's HDMI output in its 4K mode; a board without one has no such mode.
     if (m_plan.Is4K() && NTV2DeviceGetHDMIVersion(m_board.model) > 1) {
         m_hdmiRasterMode.emplace(m_board, BoardSetting::HdmiRasterMode, HdmiRasterMode(), NTV2_HDMI_V2_4K_PLAYBACK);

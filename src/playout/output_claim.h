@@ -55,6 +55,7 @@ private:
     std::optional<RelayWatchdog> m_watchdog;
     std::optional<SharedSetting> m_reference;
     std::optional<SharedSetting> m_hdmiRasterMode;
+    std::optional<SharedSetting> m_hdmiPicture;
     // Until the start has succeeded: all that it has set on the board, to be undone should it fail.
     BoardChanges m_changes;
 };

@@ -148,6 +148,13 @@ std::vector<NTV2Channel> OutputPlan::AllLinks() const {
     return all;
 }
 
+std::optional<Route> OutputPlan::HdmiProgramme() const {
+    if (layout != Layout::Single || !toHdmi) return std::nullopt;
+    const NTV2InputCrosspointID input = GetOutputDestInputXpt(NTV2_OUTPUTDESTINATION_HDMI1);
+    const auto found = std::ranges::find(routes, input, &Route::input);
+    return found != routes.end() ? std::optional(*found) : std::nullopt;
+}
+
 bool HasHdmi4KOutput(NTV2DeviceID _model) {
     return std::ranges::any_of(kHdmi4KOutputs,
                                [&](NTV2WidgetID _output) { return NTV2DeviceCanDoWidget(_model, _output); });

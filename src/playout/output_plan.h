@@ -33,6 +33,8 @@ struct OutputPlan {
     bool Is4K() const noexcept { return layout == Layout::Link12G || layout == Layout::Quadrants4K; }
     // The links and the key's.
     std::vector<NTV2Channel> AllLinks() const;
+    // On one link with HDMI as the line, the route of the HDMI output: this playout's own from its start to its stop.
+    std::optional<Route> HdmiProgramme() const;
 };
 
 // Nothing, and the reason in the log, when the channel has no way to play the format.

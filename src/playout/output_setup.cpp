@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "aja/board_call.h"
+#include "aja/board_setting.h"
 #include "aja/format_maps.h"
 #include "base/text.h"
 #include "playout/playout_settings.h"
@@ -210,9 +211,24 @@ void OutputSetup::SetUpRoutes() const {
         if (NTV2DeviceHasBiDirectionalSDI(m_board.model)) KX_BOARD_MUST(m_changes.Set(Transmitting(link), true));
         if (m_plan.layout == Layout::Single) KX_BOARD_MUST(m_changes.Set(OutputStandardOf(Number(link)), standard));
     }
-    for (const Route& route : m_plan.routes) KX_BOARD_MUST(m_changes.Set(RouteInto(route.input), route.output));
+    for (const Route& route : m_plan.routes) {
+        if (TakesRoute(route)) KX_BOARD_MUST(m_changes.Set(RouteInto(route.input), route.output));
+    }
     if (m_plan.background) SetUpMixer(*m_plan.background);
     if (m_plan.Is4K()) SetUp4KOutputs();
+}
+
+// On one link the HDMI output shows the channel that started last, unless it is the line of a playout that runs: that
+// one has it from its start to its stop, through the board's shared record.
+bool OutputSetup::TakesRoute(const Route& _route) const {
+    const std::optional<Route> programme = m_plan.HdmiProgramme();
+    if (programme) return _route != *programme;
+    if (m_plan.layout != Layout::Single || _route.input != GetOutputDestInputXpt(NTV2_OUTPUTDESTINATION_HDMI1))
+        return true;
+    if (!SharedSetting::IsReliedOnByOthers(m_board, BoardSetting::HdmiPicture)) return true;
+    KX_LOG(kLogWarning, L"(%ws) - the HDMI output stays with the playout whose line it is",
+           m_board.name.deviceName.c_str());
+    return false;
 }
 
 // A start that fails puts back all the routes that were there.

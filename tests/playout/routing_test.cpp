@@ -39,6 +39,30 @@ TEST(PlayoutRouting, OneLinkCarriesThePicture) {
     }
 }
 
+// The HDMI output shows the channel that started last, but not over a playout whose line it is; that one gives it back
+// at its stop.
+TEST(PlayoutRouting, HdmiStaysWithThePlayoutWhoseLineItIs) {
+    Studio studio(DEVICE_ID_IO4KPLUS);
+    const Player monitored(studio.rig, 1);
+    const Frame first = studio.Picture(eMVF_HD1080_50i, 0, 1);
+    monitored.Show(first);
+    ASSERT_TRUE(studio.Shows(Hdmi(), first));
+
+    const Player onHdmi(studio.rig, 0, {{L"line-out", L"hdmi"}});
+    const Frame programme = studio.Picture(eMVF_HD1080_50i, 0, 2);
+    onHdmi.Show(programme);
+    EXPECT_TRUE(studio.Shows(Hdmi(), programme));
+
+    const Player later(studio.rig, 2);
+    const Frame third = studio.Picture(eMVF_HD1080_50i, 0, 3);
+    later.Show(third);
+    EXPECT_TRUE(studio.Shows(Sdi(3), third));
+    EXPECT_TRUE(studio.Shows(Hdmi(), programme));
+
+    onHdmi->DeviceClose();
+    EXPECT_TRUE(studio.Shows(Hdmi(), first));
+}
+
 TEST(PlayoutRouting, QuadrantsHoldFourChannelsAndLeaveNothingAtTheStop) {
     for (const auto& [model, first, format] : {std::tuple{DEVICE_ID_CORVID88, 4, eMVF_4K_UHD_25p},
                                                {DEVICE_ID_CORVID24, 0, eMVF_4K_UHD_25p},
