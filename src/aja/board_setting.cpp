@@ -28,6 +28,11 @@ bool IsAlive(DWORD _process) {
     return WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT;
 }
 
+bool KeepsTheRunningValue(BoardSetting _setting) {
+    return _setting == BoardSetting::WatchdogTimeout || _setting == BoardSetting::Reference ||
+           _setting == BoardSetting::HdmiPicture;
+}
+
 }  // namespace
 
 // A new mapping is all zeros: nobody relies on anything and nothing is saved.
@@ -56,10 +61,13 @@ std::pair<CSmartHandle, std::unique_ptr<SharedSetting::Record, SharedSetting::Vi
     return {std::move(mapping), std::move(record)};
 }
 
-bool SharedSetting::IsReliedOnByOthers(const BoardChannel& _board, BoardSetting _setting) {
+bool SharedSetting::UnlessReliedOn(const BoardChannel& _board, BoardSetting _setting,
+                                   const std::function<void()>& _change) {
     auto [mapping, record] = OpenRecord(_board);
     const SetupLock lock((RecordName(_board.name) + L".Mutex").c_str());
-    return OthersRely(*record, static_cast<size_t>(_setting), _board);
+    if (OthersRely(*record, static_cast<size_t>(_setting), _board)) return false;
+    _change();
+    return true;
 }
 
 SharedSetting::SharedSetting(const BoardChannel& _board, BoardSetting _setting, Access _access, ULWord _wanted)
@@ -72,7 +80,8 @@ SharedSetting::SharedSetting(const BoardChannel& _board, BoardSetting _setting, 
     const SetupLock lock(m_mutexName.c_str());
     Record::Setting& setting = m_record->settings[m_setting];
     setting.users[m_board.Channel()] = GetCurrentProcessId();
-    if (OthersRely(*m_record, m_setting, m_board)) {
+    m_shared = OthersRely(*m_record, m_setting, m_board);
+    if (m_shared && KeepsTheRunningValue(_setting)) {
         // A channel that runs is not disturbed: its value stays, and this start goes on with it.
         const std::optional<ULWord> found = m_access.read();
         m_applied = found == _wanted;
@@ -82,7 +91,7 @@ SharedSetting::SharedSetting(const BoardChannel& _board, BoardSetting _setting, 
         return;
     }
     // A value that is saved while nobody relies on the setting is that of users who died before they could put it back.
-    if (!setting.isSaved) {
+    if (!m_shared && !setting.isSaved) {
         const std::optional<ULWord> found = m_access.read();
         setting.saved = found.value_or(0);
         setting.isSaved = found.has_value();
@@ -100,6 +109,7 @@ SharedSetting::~SharedSetting() {
         setting.users[m_board.Channel()] = 0;
         if (OthersRely(*m_record, m_setting, m_board) || !setting.isSaved) return;
         setting.isSaved = FALSE;
+        if (m_leaves) return;
         if (!m_access.write(setting.saved)) {
             KX_LOG(kLogError, L"(%ws) - setting %u of the board NOT PUT BACK", m_board.name.deviceName.c_str(),
                    static_cast<unsigned>(m_setting));

@@ -17,22 +17,24 @@
 
 namespace kx {
 
+// Those whose users may want different values keep the value of the first while it runs; the others are written by
+// every start, all of whose users want one value.
 enum class BoardSetting {
     TaskMode,         // every start of either class relies on OEM tasks
     Watchdog12,       // the watchdog of the relays of SDI 1 and 2
     Watchdog34,       // and of SDI 3 and 4
-    WatchdogTimeout,  // one for both pairs
+    WatchdogTimeout,  // one for both pairs; the first's stays
     HdmiRasterMode,   // of the one HDMI output
-    Reference,        // that every output follows
-    HdmiPicture,      // what the HDMI output shows, for a playout whose line is HDMI
+    Reference,        // that every output follows; the first's stays
+    HdmiPicture,      // what the HDMI output shows, for a playout whose line is HDMI; the first's stays
     Count,
 };
 
 // One channel's reliance on a board's setting, from its start to its stop.
 class SharedSetting {
 public:
-    // Saves the board's value and writes `_wanted`, unless another channel relies on the setting already: then the
-    // board keeps that channel's value. Throws only when the shared record cannot be had. A value that the board does
+    // Saves the board's value unless another channel relies on the setting already, and writes `_wanted`, except where
+    // the running channel's value stays. Throws only when the shared record cannot be had. A value that the board does
     // not tell is not saved, and so not put back.
     template <class Value>
     SharedSetting(const BoardChannel& _board, BoardSetting _setting, const Setting<Value>& _access, Value _wanted)
@@ -44,9 +46,14 @@ public:
 
     // Whether the board has the wanted value.
     bool IsApplied() const noexcept { return m_applied; }
+    // Whether another channel relied on the setting when this one came.
+    bool IsShared() const noexcept { return m_shared; }
+    // The last to let go then leaves the board's value as it is.
+    void LeaveOnRelease() noexcept { m_leaves = true; }
 
-    // Whether a channel other than `_board`'s relies on the setting now. Throws when the shared record cannot be had.
-    static bool IsReliedOnByOthers(const BoardChannel& _board, BoardSetting _setting);
+    // Makes `_change` under the record's mutex unless a channel other than `_board`'s relies on the setting; whether it
+    // did. Throws when the shared record cannot be had, and what `_change` throws.
+    static bool UnlessReliedOn(const BoardChannel& _board, BoardSetting _setting, const std::function<void()>& _change);
 
 private:
     // The setting as the shared record keeps it, a number.
@@ -83,6 +90,8 @@ private:
     CSmartHandle m_mapping;
     std::unique_ptr<Record, View> m_record;
     bool m_applied = false;
+    bool m_shared = false;
+    bool m_leaves = false;
 };
 
 }  // namespace kx

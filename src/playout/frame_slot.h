@@ -33,7 +33,8 @@ public:
     // Nothing also when no frame is there. A put that waits for the place is only woken, and is waited for.
     std::optional<PlayableFrame> TryTake();
 
-    // The sound of a picture that goes once more: silence, as long as a frame's.
+    // The sound of a picture that goes once more: silence, as long as a frame's. Good until the next call, so for the
+    // thread that takes the frames.
     std::span<uint8_t> Silence();
 
     // Ends all waits, for good. True when a frame was left in it.

@@ -71,6 +71,19 @@ bool OutputClaim::StillFeedsHdmi() const {
            std::ranges::count(m_plan.routes, present) > 0;
 }
 
+// A playout whose line is HDMI has the output, picture and sound, from its start to its stop; a second such playout is
+// refused. A failed start puts the route back; a stop leaves it, as the SDI outputs' below 4K, so that a restart shows
+// no other channel.
+void OutputClaim::TakeHdmiOutput() {
+    const std::optional<Route> hdmi = m_plan.HdmiProgramme();
+    if (!hdmi) return;
+    m_hdmiPicture.emplace(m_board, BoardSetting::HdmiPicture, RouteInto(hdmi->input), hdmi->output);
+    if (!m_hdmiPicture->IsShared()) return;
+    KX_LOG(kLogError, L"(%ws, Ch:%d) - the HDMI output is the line of another channel", m_board.name.deviceName.c_str(),
+           m_board.Channel());
+    Throw(kChannelBusy);
+}
+
 void OutputClaim::TakeChannels() {
     const auto refuse = [&](NTV2Channel _channel) {
         KX_LOG(kLogError,
@@ -135,13 +148,11 @@ void OutputClaim::Init(XMLParse::XMLNodeImpl& _props) {
         m_reference.emplace(m_board, BoardSetting::Reference, ReferenceOrFreeRun(), *reference);
     }
     KX_LOG(kLogTrace, L"SetUpVideo() status=0");
+    TakeHdmiOutput();
     const NTV2AudioSystem audioSystem = setup.SetUpAudio();
     m_audioFormat = m_board.AudioFormatOf(audioSystem);
     KX_LOG(kLogTrace, L"SetUpAudio() status=0");
     setup.SetUpRoutes();
-    if (const std::optional<Route> hdmi = m_plan.HdmiProgramme()) {
-        m_hdmiPicture.emplace(m_board, BoardSetting::HdmiPicture, RouteInto(hdmi->input), hdmi->output);
-    }
     // 4K leaves the board's HDMI output in its 4K mode; a board without one has no such mode.
     if (m_plan.Is4K() && NTV2DeviceGetHDMIVersion(m_board.model) > 1) {
         m_hdmiRasterMode.emplace(m_board, BoardSetting::HdmiRasterMode, HdmiRasterMode(), NTV2_HDMI_V2_4K_PLAYBACK);

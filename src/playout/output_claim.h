@@ -24,7 +24,10 @@ public:
 
     // The whole start has succeeded: what it set on the board stays, for the stop to deal with. Until then the claim's
     // end undoes it.
-    void Keep() noexcept { m_changes.Keep(); }
+    void Keep() noexcept {
+        m_changes.Keep();
+        if (m_hdmiPicture) m_hdmiPicture->LeaveOnRelease();
+    }
 
     const OutputPlan& Plan() const noexcept { return m_plan; }
     const AudProps& AudioFormat() const noexcept { return m_audioFormat; }
@@ -38,6 +41,7 @@ private:
     bool StillFeedsHdmi() const;
     bool OthersHoldTheBoard() const;
     void TakeChannels();
+    void TakeHdmiOutput();
     bool IsOthersOutput(NTV2Channel _connector) const;
     bool UsesTheMixer(NTV2Channel _neighbour) const;
     void TakeFormat(bool _wantsMultiformat);

@@ -212,23 +212,28 @@ void OutputSetup::SetUpRoutes() const {
         if (m_plan.layout == Layout::Single) KX_BOARD_MUST(m_changes.Set(OutputStandardOf(Number(link)), standard));
     }
     for (const Route& route : m_plan.routes) {
-        if (TakesRoute(route)) KX_BOARD_MUST(m_changes.Set(RouteInto(route.input), route.output));
+        if (route != m_plan.HdmiProgramme()) KX_BOARD_MUST(m_changes.Set(RouteFor(route.input), route.output));
     }
     if (m_plan.background) SetUpMixer(*m_plan.background);
     if (m_plan.Is4K()) SetUp4KOutputs();
 }
 
 // On one link the HDMI output shows the channel that started last, unless it is the line of a playout that runs: that
-// one has it from its start to its stop, through the board's shared record.
-bool OutputSetup::TakesRoute(const Route& _route) const {
-    const std::optional<Route> programme = m_plan.HdmiProgramme();
-    if (programme) return _route != *programme;
-    if (m_plan.layout != Layout::Single || _route.input != GetOutputDestInputXpt(NTV2_OUTPUTDESTINATION_HDMI1))
-        return true;
-    if (!SharedSetting::IsReliedOnByOthers(m_board, BoardSetting::HdmiPicture)) return true;
-    KX_LOG(kLogWarning, L"(%ws) - the HDMI output stays with the playout whose line it is",
-           m_board.name.deviceName.c_str());
-    return false;
+// one has it from its start to its stop (OutputClaim). The route is written, and undone after a failed start, only
+// under the board's shared record, so that such a playout that starts meanwhile keeps it.
+Setting<NTV2OutputCrosspointID> OutputSetup::RouteFor(NTV2InputCrosspointID _input) const {
+    Setting<NTV2OutputCrosspointID> route = RouteInto(_input);
+    if (m_plan.layout != Layout::Single || _input != GetOutputDestInputXpt(NTV2_OUTPUTDESTINATION_HDMI1)) return route;
+    route.write = [&board = m_board, write = route.write](CNTV2Card& _card, NTV2OutputCrosspointID _output) {
+        bool written = true;
+        const bool free =
+            SharedSetting::UnlessReliedOn(board, BoardSetting::HdmiPicture, [&] { written = write(_card, _output); });
+        if (!free)
+            KX_LOG(kLogWarning, L"(%ws) - the HDMI output stays with the playout whose line it is",
+                   board.name.deviceName.c_str());
+        return written;
+    };
+    return route;
 }
 
 // A start that fails puts back all the routes that were there.

@@ -27,7 +27,7 @@ private:
     void SetUpLinks() const;
     void EndTimecodeBypass() const;
     void SwitchEmbedders() const;
-    bool TakesRoute(const Route& _route) const;
+    Setting<NTV2OutputCrosspointID> RouteFor(NTV2InputCrosspointID _input) const;
     void ClearRouting() const;
     void SetUpMixer(NTV2Channel _background) const;
     void SetUp4KOutputs() const;

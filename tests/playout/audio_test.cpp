@@ -40,6 +40,28 @@ TEST(PlayoutAudio, IsUnbrokenAtAFractionalRateOneSampleLate) {
     EXPECT_TRUE(Heard(studio.Recorded(Sdi(4))) == Ramp(0, 2 * 8008));
 }
 
+// A picture that goes once more while the host is late brings silence of its own, and the samples that wait stay for
+// the next frame.
+TEST(PlayoutAudio, ARepeatLeavesTheSamplesThatWait) {
+    Studio studio;
+    studio.rig.Record(Sdi(4));
+    const Player player(studio.rig, 3, {{L"audio_overflow.reset", L"false"}});
+    const Frame first = studio.Picture(eMVF_NTSC, 0, 1);
+    PutAudio(first, kMono, Ramp(1, 2 * 8008 / 5));
+    player.Play(first);
+    studio.rig.Step(3);
+    ASSERT_GT(studio.rig.Status(NTV2_CHANNEL4).transfers, 1U);
+    for (uint32_t number = 2; number < 4; ++number) player.Play(studio.Picture(eMVF_NTSC, 0, number));
+
+    // The silent repeats are not recorded; the second frame goes on where the first stopped.
+    const std::vector<ntv2sim::Frame> frames = studio.Recorded(Sdi(4));
+    ASSERT_EQ(frames.size(), 3U);
+    const Samples once = Heard({frames[0]});
+    const Samples next = Heard({frames[1]});
+    EXPECT_TRUE(once == Ramp(0, static_cast<int>(once.size())));
+    EXPECT_TRUE(!next.empty() && next == Ramp(static_cast<int>(once.size()), static_cast<int>(next.size())));
+}
+
 TEST(PlayoutAudio, AnyFormatBecomesTheBoards) {
     Studio studio;
     const Player player(studio.rig, 2, {{L"audio_overflow.reset", L"false"}});

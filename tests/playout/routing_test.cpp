@@ -39,8 +39,8 @@ TEST(PlayoutRouting, OneLinkCarriesThePicture) {
     }
 }
 
-// The HDMI output shows the channel that started last, but not over a playout whose line it is; that one gives it back
-// at its stop.
+// The HDMI output shows the channel that started last, but not over a playout whose line it is. A second such playout
+// is refused. A stop leaves the last picture there, as on SDI.
 TEST(PlayoutRouting, HdmiStaysWithThePlayoutWhoseLineItIs) {
     Studio studio(DEVICE_ID_IO4KPLUS);
     const Player monitored(studio.rig, 1);
@@ -59,8 +59,13 @@ TEST(PlayoutRouting, HdmiStaysWithThePlayoutWhoseLineItIs) {
     EXPECT_TRUE(studio.Shows(Sdi(3), third));
     EXPECT_TRUE(studio.Shows(Hdmi(), programme));
 
+    const ntv2sim::BoardState running = studio.rig.State();
+    const Player alsoOnHdmi(studio.rig, 3, {{L"line-out", L"hdmi"}});
+    EXPECT_EQ(alsoOnHdmi.Put(studio.Picture(eMVF_HD1080_50i, 0, 4)), kChannelBusy);
+    EXPECT_EQ(studio.rig.State(), running);
+
     onHdmi->DeviceClose();
-    EXPECT_TRUE(studio.Shows(Hdmi(), first));
+    EXPECT_TRUE(studio.Shows(Hdmi(), programme));
 }
 
 TEST(PlayoutRouting, QuadrantsHoldFourChannelsAndLeaveNothingAtTheStop) {

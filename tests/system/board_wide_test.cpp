@@ -129,7 +129,8 @@ TEST(BoardWide, OnlyTheLastChannelToStopPutsTheBoardBack) {
     }
 }
 
-// A second start that wants another value of a board's setting goes on with the one that the running channel set.
+// A second start that wants another value of a board's setting goes on with the one that the running channel set,
+// which stays until the last of the two lets go.
 TEST(BoardWide, AStartLeavesWhatARunningChannelSet) {
     using Settings = std::vector<std::pair<const wchar_t*, const wchar_t*>>;
     const struct {
@@ -150,10 +151,15 @@ TEST(BoardWide, AStartLeavesWhatARunningChannelSet) {
     for (const auto& [name, model, first, second] : cases) {
         SCOPED_TRACE(name);
         Station station(Clock::Stepped, model);
-        const User firstUser(station, {false, NTV2_CHANNEL1, eMVF_PAL, first});
+        const BoardState before = BoardWide(station.rig.State());
+        std::optional<User> firstUser(std::in_place, station, Role{false, NTV2_CHANNEL1, eMVF_PAL, first});
         const BoardState firstStarted = BoardWide(station.rig.State());
-        const User secondUser(station, {false, NTV2_CHANNEL2, eMVF_PAL, second});
+        std::optional<User> secondUser(std::in_place, station, Role{false, NTV2_CHANNEL2, eMVF_PAL, second});
         EXPECT_EQ(BoardWide(station.rig.State()), firstStarted);
+        firstUser.reset();
+        EXPECT_EQ(BoardWide(station.rig.State()), firstStarted);
+        secondUser.reset();
+        EXPECT_EQ(BoardWide(station.rig.State()), before);
     }
 }
 
