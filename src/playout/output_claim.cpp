@@ -71,9 +71,9 @@ bool OutputClaim::StillFeedsHdmi() const {
            std::ranges::count(m_plan.routes, present) > 0;
 }
 
-// A playout whose line is HDMI has the output, picture and sound, from its start to its stop; a second such playout is
-// refused. A failed start puts the route back; a stop leaves it, as the SDI outputs' below 4K, so that a restart shows
-// no other channel.
+// A playout whose line is HDMI has the output, picture, sound and raster mode, from its start to its stop; a second
+// such playout is refused. A failed start puts the route back; a stop leaves it, as the SDI outputs' below 4K, so that
+// a restart shows no other channel.
 void OutputClaim::TakeHdmiOutput() {
     const std::optional<Route> hdmi = m_plan.HdmiProgramme();
     if (!hdmi) return;
@@ -153,9 +153,18 @@ void OutputClaim::Init(XMLParse::XMLNodeImpl& _props) {
     m_audioFormat = m_board.AudioFormatOf(audioSystem);
     KX_LOG(kLogTrace, L"SetUpAudio() status=0");
     setup.SetUpRoutes();
-    // 4K leaves the board's HDMI output in its 4K mode; a board without one has no such mode.
+    // 4K leaves the board's HDMI output in its 4K mode, unless that output is the line of another playout; a board
+    // without one has no such mode.
     if (m_plan.Is4K() && NTV2DeviceGetHDMIVersion(m_board.model) > 1) {
-        m_hdmiRasterMode.emplace(m_board, BoardSetting::HdmiRasterMode, HdmiRasterMode(), NTV2_HDMI_V2_4K_PLAYBACK);
+        const auto take = [&] {
+            m_hdmiRasterMode.emplace(m_board, BoardSetting::HdmiRasterMode, HdmiRasterMode(), NTV2_HDMI_V2_4K_PLAYBACK);
+        };
+        if (m_hdmiPicture) {
+            take();
+        } else if (!SharedSetting::UnlessReliedOn(m_board, BoardSetting::HdmiPicture, take)) {
+            KX_LOG(kLogWarning, L"(%ws) - the HDMI output keeps its raster mode for the playout whose line it is",
+                   m_board.name.deviceName.c_str());
+        }
     }
 
     const RingSetupLock lock;

@@ -149,8 +149,9 @@ std::vector<NTV2Channel> OutputPlan::AllLinks() const {
 }
 
 std::optional<Route> OutputPlan::HdmiProgramme() const {
-    if (layout != Layout::Single || !toHdmi) return std::nullopt;
-    const NTV2InputCrosspointID input = GetOutputDestInputXpt(NTV2_OUTPUTDESTINATION_HDMI1);
+    if (!toHdmi) return std::nullopt;
+    const NTV2InputCrosspointID input =
+        layout == Layout::Single ? GetOutputDestInputXpt(NTV2_OUTPUTDESTINATION_HDMI1) : kHdmiInputs[0];
     const auto found = std::ranges::find(routes, input, &Route::input);
     return found != routes.end() ? std::optional(*found) : std::nullopt;
 }

@@ -33,7 +33,8 @@ struct OutputPlan {
     bool Is4K() const noexcept { return layout == Layout::Link12G || layout == Layout::Quadrants4K; }
     // The links and the key's.
     std::vector<NTV2Channel> AllLinks() const;
-    // On one link with HDMI as the line, the route of the HDMI output: this playout's own from its start to its stop.
+    // With HDMI as the line, the route of the HDMI output, of its first quadrant in 4K: this playout's own from its
+    // start to its stop.
     std::optional<Route> HdmiProgramme() const;
 };
 

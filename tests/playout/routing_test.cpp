@@ -68,6 +68,29 @@ TEST(PlayoutRouting, HdmiStaysWithThePlayoutWhoseLineItIs) {
     EXPECT_TRUE(studio.Shows(Hdmi(), programme));
 }
 
+// A 4K start beside a playout on HDMI leaves that output's raster mode, and one that wants HDMI for itself is refused.
+TEST(PlayoutRouting, A4KStartLeavesTheHdmiOfAPlayoutOnHdmi) {
+    Studio studio(DEVICE_ID_KONA5_8KMK);
+    const Player onHdmi(studio.rig, 0, {{L"line-out", L"hdmi"}});
+    const Frame programme = studio.Picture(eMVF_HD1080_50i, 0, 1);
+    onHdmi.Show(programme);
+    const ntv2sim::BoardState running = studio.rig.State();
+
+    const Player onSdi(studio.rig, 2);
+    const Frame uhd = studio.Picture(eMVF_4K_UHD_25p, 0, 2);
+    onSdi.Show(uhd);
+    EXPECT_TRUE(studio.Shows(Sdi(3), uhd));
+    EXPECT_EQ(studio.rig.State().hdmi, running.hdmi);
+    EXPECT_TRUE(studio.Shows(Hdmi(), programme));
+    onSdi->DeviceClose();
+
+    const ntv2sim::BoardState beside = studio.rig.State();
+    const Player alsoOnHdmi(studio.rig, 2, {{L"line-out", L"hdmi"}});
+    EXPECT_EQ(alsoOnHdmi.Put(studio.Picture(eMVF_4K_UHD_25p, 0, 3)), kChannelBusy);
+    EXPECT_EQ(studio.rig.State(), beside);
+    EXPECT_TRUE(studio.Shows(Hdmi(), programme));
+}
+
 TEST(PlayoutRouting, QuadrantsHoldFourChannelsAndLeaveNothingAtTheStop) {
     for (const auto& [model, first, format] : {std::tuple{DEVICE_ID_CORVID88, 4, eMVF_4K_UHD_25p},
                                                {DEVICE_ID_CORVID24, 0, eMVF_4K_UHD_25p},

@@ -61,14 +61,18 @@ TEST(PlayoutSharing, LogTellsWhyTheFormatOfASecondChannelIsRefused) {
     }
 }
 
-TEST(PlayoutSharing, StopLeavesHdmiToTheChannelThatTookItOver) {
+// HDMI is the line of one playout at a time: a second is refused while the first plays, and starts once it has stopped.
+TEST(PlayoutSharing, HdmiIsTheLineOfOnePlayoutAtATime) {
     Studio studio(DEVICE_ID_KONA5_8KMK);
     const Player first(studio.rig, 0, {{L"line-out", L"hdmi"}});
     const Player second(studio.rig, 2, {{L"line-out", L"hdmi"}});
-    first.Show(studio.Picture(eMVF_4K_UHD_25p));
+    const Frame uhd = studio.Picture(eMVF_4K_UHD_25p);
+    first.Show(uhd);
     const Frame frame = studio.Picture();
-    second.Show(frame);
+    EXPECT_EQ(second.Put(frame), kChannelBusy);
+    EXPECT_TRUE(studio.Shows(ntv2sim::Hdmi(), uhd));
     first->DeviceClose();
+    second.Show(frame);
     EXPECT_TRUE(studio.Shows(ntv2sim::Hdmi(), frame));
 }
 
