@@ -1,6 +1,6 @@
 // What belongs to a whole board, or to a pair of its channels, rather than to one channel. Several started channels,
-// of any process on the desktop, may rely on such a setting at once: the first of them saves the board's value and sets
-// its own, which stays until the last lets go and puts the saved value back. Who relies on what is kept in a record
+// of any process on the desktop, may rely on such a setting at once: the first of them saves the board's value, and the
+// last to let go puts it back unless it was told to leave the board's value. Who relies on what is kept in a record
 // that all processes share, under a mutex of the board. An entry counts while its process lives and its channel is
 // locked, so a process that dies leaves no user behind. The caller holds its device's lock and the channel that it
 // names.
@@ -41,7 +41,7 @@ public:
         : SharedSetting(_board, _setting, Erased(_board.card, _access), static_cast<ULWord>(_wanted)) {}
     SharedSetting(const SharedSetting&) = delete;
     SharedSetting& operator=(const SharedSetting&) = delete;
-    // Puts the saved value back when no other channel relies on the setting any more.
+    // Puts the saved value back when no other channel relies on the setting any more, unless told to leave it.
     ~SharedSetting();
 
     // Whether the board has the wanted value.

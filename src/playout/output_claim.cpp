@@ -36,6 +36,8 @@ OutputClaim::OutputClaim(const BoardChannel& _board, OutputPlan _plan, XMLParse:
                          const IpConfig& _ipConfig)
     : m_board(_board), m_plan(std::move(_plan)), m_locks(_board.name), m_changes(_board.card) {
     TakeChannels();
+    if (m_plan.HdmiProgramme() && !SharedSetting::UnlessReliedOn(m_board, BoardSetting::HdmiPicture, [] {}))
+        RefuseHdmi();
     TakeFormat(_props.GetAttribute<bool>(kMultiFormatProperty, true));
     Init(_props);
     int unused = 0;
@@ -72,13 +74,19 @@ bool OutputClaim::StillFeedsHdmi() const {
 }
 
 // A playout whose line is HDMI has the output, picture, sound and raster mode, from its start to its stop; a second
-// such playout is refused. A failed start puts the route back; a stop leaves it, as the SDI outputs' below 4K, so that
-// a restart shows no other channel.
+// such playout is refused, before the board is touched unless the two start at once. A failed start puts the route
+// back; below 4K a stop leaves it, as the SDI outputs', so that a restart shows no other channel.
 void OutputClaim::TakeHdmiOutput() {
     const std::optional<Route> hdmi = m_plan.HdmiProgramme();
     if (!hdmi) return;
     m_hdmiPicture.emplace(m_board, BoardSetting::HdmiPicture, RouteInto(hdmi->input), hdmi->output);
     if (!m_hdmiPicture->IsShared()) return;
+    // No longer a user, so that the other's stop is the last and a retry of this start is refused at once.
+    m_hdmiPicture.reset();
+    RefuseHdmi();
+}
+
+void OutputClaim::RefuseHdmi() const {
     KX_LOG(kLogError, L"(%ws, Ch:%d) - the HDMI output is the line of another channel", m_board.name.deviceName.c_str(),
            m_board.Channel());
     Throw(kChannelBusy);
@@ -153,11 +161,13 @@ void OutputClaim::Init(XMLParse::XMLNodeImpl& _props) {
     m_audioFormat = m_board.AudioFormatOf(audioSystem);
     KX_LOG(kLogTrace, L"SetUpAudio() status=0");
     setup.SetUpRoutes();
-    // 4K leaves the board's HDMI output in its 4K mode, unless that output is the line of another playout; a board
+    // 4K leaves the board's HDMI output in its 4K mode, unless that output is the line of another playout, and a
+    // playout on HDMI below 4K puts it in the mode of HD and SD, which an earlier 4K start may have changed; a board
     // without one has no such mode.
-    if (m_plan.Is4K() && NTV2DeviceGetHDMIVersion(m_board.model) > 1) {
+    if ((m_plan.Is4K() || m_hdmiPicture) && NTV2DeviceGetHDMIVersion(m_board.model) > 1) {
+        const NTV2HDMIV2Mode mode = m_plan.Is4K() ? NTV2_HDMI_V2_4K_PLAYBACK : NTV2_HDMI_V2_HDSD_BIDIRECTIONAL;
         const auto take = [&] {
-            m_hdmiRasterMode.emplace(m_board, BoardSetting::HdmiRasterMode, HdmiRasterMode(), NTV2_HDMI_V2_4K_PLAYBACK);
+            m_hdmiRasterMode.emplace(m_board, BoardSetting::HdmiRasterMode, HdmiRasterMode(), mode);
         };
         if (m_hdmiPicture) {
             take();

@@ -18,7 +18,8 @@ constexpr HRESULT kInitNoFrameStore = -13;
 
 class OutputClaim {
 public:
-    // Throws kChannelBusy, before the board is touched, when the plan needs a channel that is someone else's.
+    // Throws kChannelBusy, before the board is touched, when the plan needs a channel that is someone else's, or HDMI
+    // as its line while that is another playout's.
     OutputClaim(const BoardChannel& _board, OutputPlan _plan, XMLParse::XMLNodeImpl& _props, const IpConfig& _ipConfig);
     ~OutputClaim();
 
@@ -42,6 +43,7 @@ private:
     bool OthersHoldTheBoard() const;
     void TakeChannels();
     void TakeHdmiOutput();
+    [[noreturn]] void RefuseHdmi() const;
     bool IsOthersOutput(NTV2Channel _connector) const;
     bool UsesTheMixer(NTV2Channel _neighbour) const;
     void TakeFormat(bool _wantsMultiformat);

@@ -59,9 +59,16 @@ TEST(PlayoutRouting, HdmiStaysWithThePlayoutWhoseLineItIs) {
     EXPECT_TRUE(studio.Shows(Sdi(3), third));
     EXPECT_TRUE(studio.Shows(Hdmi(), programme));
 
+    // Refused before it writes anything, so that the running channels see nothing of it.
     const ntv2sim::BoardState running = studio.rig.State();
-    const Player alsoOnHdmi(studio.rig, 3, {{L"line-out", L"hdmi"}});
+    const Player alsoOnHdmi(studio.rig, 3, {{L"line-out", L"hdmi"}, {L"ref-in", L"external"}});
+    studio.rig.StartTrace();
     EXPECT_EQ(alsoOnHdmi.Put(studio.Picture(eMVF_HD1080_50i, 0, 4)), kChannelBusy);
+    for (const ntv2sim::TracedCall& call : studio.rig.StopTrace()) {
+        for (const char* write : {"Set", "Write", "Connect", "Disconnect", "Clear", "Enable", "AutoCirculate"}) {
+            EXPECT_NE(call.name.rfind(write, 0), 0U) << call.name;
+        }
+    }
     EXPECT_EQ(studio.rig.State(), running);
 
     onHdmi->DeviceClose();
@@ -88,6 +95,22 @@ TEST(PlayoutRouting, A4KStartLeavesTheHdmiOfAPlayoutOnHdmi) {
     const Player alsoOnHdmi(studio.rig, 2, {{L"line-out", L"hdmi"}});
     EXPECT_EQ(alsoOnHdmi.Put(studio.Picture(eMVF_4K_UHD_25p, 0, 3)), kChannelBusy);
     EXPECT_EQ(studio.rig.State(), beside);
+    EXPECT_TRUE(studio.Shows(Hdmi(), programme));
+}
+
+// An HD playout on HDMI after a 4K start puts the HDMI output back in the mode of HD, and the 4K stop leaves it there.
+TEST(PlayoutRouting, AnHdPlayoutOnHdmiHasTheRasterModeOfHdBesideA4KOutput) {
+    Studio studio(DEVICE_ID_KONA5_8KMK);
+    const Player onSdi(studio.rig, 2);
+    onSdi.Show(studio.Picture(eMVF_4K_UHD_25p, 0, 1));
+    ASSERT_EQ(studio.rig.State().hdmi.mode, NTV2_HDMI_V2_4K_PLAYBACK);
+
+    const Player onHdmi(studio.rig, 0, {{L"line-out", L"hdmi"}});
+    const Frame programme = studio.Picture(eMVF_HD1080_50i, 0, 2);
+    onHdmi.Show(programme);
+    EXPECT_EQ(studio.rig.State().hdmi.mode, NTV2_HDMI_V2_HDSD_BIDIRECTIONAL);
+    onSdi->DeviceClose();
+    EXPECT_EQ(studio.rig.State().hdmi.mode, NTV2_HDMI_V2_HDSD_BIDIRECTIONAL);
     EXPECT_TRUE(studio.Shows(Hdmi(), programme));
 }
 
