@@ -2,6 +2,7 @@
 #include <numeric>
 
 #include "playout/player.h"
+#include "support/cue.h"
 
 namespace kx::test {
 namespace {
@@ -14,16 +15,7 @@ struct Packet {
     bool operator==(const Packet&) const = default;
 };
 
-constexpr int kCdp = 0x6101;
 constexpr int kPair = 0x6102;
-constexpr int kCue = 0x4107;
-
-constexpr const wchar_t* kCueText =
-    L"<SCTE104 line='10'><multiple_operation_message><ops><op><opID>257</opID><data><splice_request_data>"
-    L"<splice_insert_type>1</splice_insert_type><splice_event_id>305419896</splice_event_id>"
-    L"<unique_program_id>1</unique_program_id><pre_roll_time>4000</pre_roll_time><break_duration>300</break_duration>"
-    L"<avail_num>0</avail_num><avails_expected>0</avails_expected><auto_return_flag>1</auto_return_flag>"
-    L"</splice_request_data></data></op></ops></multiple_operation_message></SCTE104>";
 
 std::vector<Packet> PacketsOn(Studio& _studio, int _output, int _field = 1) {
     const Bytes bytes = _studio.On(Sdi(_output)).ancillary[_field - 1];
@@ -137,7 +129,7 @@ TEST(PlayoutAncillary, CueGoesOutOnceAndBrokenItemsAreLeftOut) {
     Studio studio;
     const Player player(studio.rig);
     const Frame cued = studio.Picture();
-    SetText(cued, L"SCTE-104", kCueText);
+    SetText(cued, L"SCTE-104", CueText(L"line='10'"));
     SetBlob(cued, L"C708", {'c', 'c', 'd', 'p', 0x96, 0x69, 0xFF});
     player.Show(cued);
     const std::vector<Packet> packets = PacketsOn(studio, 1);

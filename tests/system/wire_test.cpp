@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/cue.h"
 #include "system/station.h"
 
 namespace kx::test {
@@ -14,16 +15,6 @@ namespace {
 using namespace ntv2sim;
 using Bytes = std::vector<uint8_t>;
 using Pair = std::array<uint8_t, 2>;
-
-constexpr int kCdp = 0x6101;
-constexpr int kCue = 0x4107;
-
-constexpr const wchar_t* kCueText =
-    L"<SCTE104><multiple_operation_message><ops><op><opID>257</opID><data><splice_request_data>"
-    L"<splice_insert_type>1</splice_insert_type><splice_event_id>305419896</splice_event_id>"
-    L"<unique_program_id>1</unique_program_id><pre_roll_time>4000</pre_roll_time><break_duration>300</break_duration>"
-    L"<avail_num>0</avail_num><avails_expected>0</avails_expected><auto_return_flag>1</auto_return_flag>"
-    L"</splice_request_data></data></op></ops></multiple_operation_message></SCTE104>";
 
 // CEA-608 bytes have odd parity.
 constexpr uint8_t WithParity(char _letter) {
@@ -46,7 +37,7 @@ Frame Captioned(const Station& _station, int _frame, bool _cued = false) {
     Frame frame = _station.runtime.MakeFrame(eMVF_HD1080_5994i);
     const Pair letters = LettersOf(_frame);
     SetBlob(frame, L"C608", {letters[0], letters[1], 0x80, 0x80});
-    if (_cued) SetText(frame, L"SCTE-104", kCueText);
+    if (_cued) SetText(frame, L"SCTE-104", CueText());
     return frame;
 }
 
