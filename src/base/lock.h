@@ -1,6 +1,7 @@
 // The system's plain locks. None of them calls the kernel unless it has to wait.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 
@@ -62,6 +63,43 @@ public:
 
 private:
     SRWLOCK m_lock = SRWLOCK_INIT;
+};
+
+// A lock that its holder may take again, in need of neither set-up nor clean-up. For objects that are made by the
+// thousand: a critical section's set-up and clean-up cost more than many such objects do.
+class RecursiveLock {
+public:
+    constexpr RecursiveLock() noexcept = default;
+    RecursiveLock(const RecursiveLock&) = delete;
+    RecursiveLock& operator=(const RecursiveLock&) = delete;
+
+    void lock() noexcept { Enter(true); }
+    bool try_lock() noexcept { return Enter(false); }
+    void unlock() noexcept {
+        if (--m_depth > 0) return;
+        m_holder.store(0, std::memory_order_relaxed);
+        ReleaseSRWLockExclusive(&m_lock);
+    }
+
+private:
+    // Only the holder can find its own identifier here, so a stale value sends another thread to the lock itself.
+    bool Enter(bool _wait) noexcept {
+        const DWORD self = GetCurrentThreadId();
+        if (m_holder.load(std::memory_order_relaxed) != self) {
+            if (_wait) {
+                AcquireSRWLockExclusive(&m_lock);
+            } else if (TryAcquireSRWLockExclusive(&m_lock) == FALSE) {
+                return false;
+            }
+            m_holder.store(self, std::memory_order_relaxed);
+        }
+        ++m_depth;
+        return true;
+    }
+
+    SRWLOCK m_lock = SRWLOCK_INIT;
+    std::atomic<DWORD> m_holder = 0;
+    ULONG m_depth = 0;  // only the holder reads or writes it
 };
 
 enum class LockMode { Shared, Exclusive };

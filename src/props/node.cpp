@@ -53,7 +53,7 @@ bool XMLNodeImpl::SetName(std::wstring_view _name) {
     if (!IsWritableElementName(_name)) return false;
     // The parent's lock is held throughout, so that name and key agree however renames interleave.
     const XMLNodePtr parent = GetParent();
-    const auto parentLock = parent ? std::unique_lock(parent->m_childrenLock) : std::unique_lock<CriticalSection>();
+    const auto parentLock = parent ? std::unique_lock(parent->m_childrenLock) : std::unique_lock<RecursiveLock>();
     {
         const std::lock_guard lock(m_lock);
         if (m_isText || m_nameOrText == _name) return false;

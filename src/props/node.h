@@ -270,7 +270,7 @@ private:
     XMLNodeImpl* m_parent = nullptr;
 
     // Under this one only the locks of descendants are taken. Text children have the empty key.
-    mutable CriticalSection m_childrenLock;
+    mutable RecursiveLock m_childrenLock;
     CNodesMap m_children;
 
     ObjectsMap m_objects;

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "base/text.h"
 #include "props/attribute_list.h"
 #include "props/blanks.h"
@@ -11,6 +13,10 @@ Tag FindFirstElement(std::wstring_view& _text) {
     Tag tag = FindTag(_text);
     while (tag.kind == TagKind::Comment || tag.kind == TagKind::Closing) tag = FindTag(_text);
     return tag;
+}
+
+bool IsLowerCase(std::wstring_view _name) {
+    return std::ranges::all_of(_name, [](wchar_t _character) { return ToLower(_character) == _character; });
 }
 
 std::wstring NodeNameOf(const Tag& _tag) {
@@ -76,7 +82,7 @@ bool XMLNodeImpl::ReadContent(std::wstring_view _text, std::wstring_view _closin
             open.pop_back();
         } else if (tag.kind == TagKind::Opening || tag.kind == TagKind::Empty) {
             if (open.size() > _levelsLeft) return false;
-            const XMLNodePtr child = CreateNode(NodeNameOf(tag));
+            const XMLNodePtr child = IsLowerCase(tag.name) ? CreateNode(tag.name) : CreateNode(NodeNameOf(tag));
             if (!tag.content.empty()) SetTagAttributes(*child, tag.content);
             node.AppendChild(child);
             if (tag.kind == TagKind::Opening) open.push_back({child, tag.name});

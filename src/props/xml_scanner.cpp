@@ -122,12 +122,17 @@ Tag FindTag(std::wstring_view& _text) {
 }
 
 std::wstring DecodeText(std::wstring_view _text) {
+    // Most runs hold neither a reference nor layout, and are taken as they stand.
+    if (_text.find_first_of(L"&\t\n\r") == kNowhere) {
+        return SkipBlanks(_text).empty() ? std::wstring() : std::wstring(_text);
+    }
     std::wstring source(_text);
     std::ranges::replace_if(
         source, [](wchar_t _character) { return _character == L'\t' || _character == L'\n' || _character == L'\r'; },
         L' ');
 
     std::wstring decoded;
+    decoded.reserve(source.size());
     bool keepBlank = false;
     for (std::wstring_view rest = source; !rest.empty();) {
         size_t length = 1;

@@ -50,6 +50,29 @@ TEST(ReaderWriterLock, WaitingWriterLetsReadersInAndFollowsTheLast) {
     EXPECT_TRUE(written);
 }
 
+bool OtherThreadCanLock(RecursiveLock& _lock) {
+    const auto attempt = [&] {
+        if (!_lock.try_lock()) return false;
+        _lock.unlock();
+        return true;
+    };
+    return std::async(std::launch::async, attempt).get();
+}
+
+TEST(RecursiveLock, HolderMayNestAndExcludesOthersUntilItsLastUnlock) {
+    RecursiveLock lock;
+    std::unique_lock outer(lock);
+    {
+        const std::lock_guard again(lock);
+        const std::lock_guard thrice(lock);
+        EXPECT_FALSE(OtherThreadCanLock(lock));
+    }
+    EXPECT_FALSE(OtherThreadCanLock(lock));
+    outer.unlock();
+    EXPECT_TRUE(OtherThreadCanLock(lock));
+    EXPECT_TRUE(OtherThreadCanLock(lock)) << "the other thread gave it back";
+}
+
 TEST(WorkerThread, StartStopsThePreviousThreadAndStopWakesTheRoutine) {
     CSimpleThreadBase thread;
     std::atomic<int> ended = 0;
