@@ -60,6 +60,11 @@ bool StreamOwnership::IsHeldHere(const ChannelName& _board) {
     return Holders().counts.contains(BoardKey(_board));
 }
 
+bool IsInMultiFormatMode(CNTV2Card& _card, NTV2DeviceID _model) {
+    bool mode = false;
+    return NTV2DeviceCanDoMultiFormat(_model) && _card.GetMultiFormatMode(mode) && mode;
+}
+
 bool ApplyMultiFormatMode(CNTV2Card& _card, NTV2DeviceID _model, bool _wanted) {
     if (!NTV2DeviceCanDoMultiFormat(_model)) return false;
     bool mode = !_wanted;

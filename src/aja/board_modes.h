@@ -41,4 +41,7 @@ private:
 // Gives the mode that the board is in afterwards: false for a board that has no multi-format mode.
 bool ApplyMultiFormatMode(CNTV2Card& _card, NTV2DeviceID _model, bool _wanted);
 
+// False for a board that has no multi-format mode.
+bool IsInMultiFormatMode(CNTV2Card& _card, NTV2DeviceID _model);
+
 }  // namespace kx

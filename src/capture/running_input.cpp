@@ -67,9 +67,8 @@ void RunningInput::TakeBoard() {
 bool RunningInput::WouldDisturbOthers() const {
     const FormatLock lock = AJALocker::IsFormatLocked(m_board.name.boardIdentifier, m_request.format, false);
     if (lock == FormatLock::Free) return false;
-    bool inMultiFormatMode = false;
-    if (NTV2DeviceCanDoMultiFormat(m_board.model)) m_board.card.GetMultiFormatMode(inMultiFormatMode);
-    return inMultiFormatMode || (lock == FormatLock::OtherKey && m_request.format != NTV2_FORMAT_UNKNOWN);
+    return IsInMultiFormatMode(m_board.card, m_board.model) ||
+           (lock == FormatLock::OtherKey && m_request.format != NTV2_FORMAT_UNKNOWN);
 }
 
 RunningInput::~RunningInput() {

@@ -61,6 +61,23 @@ TEST(PlayoutSharing, LogTellsWhyTheFormatOfASecondChannelIsRefused) {
     }
 }
 
+// Without multi-format mode a format's lock is its number, with it a rate's; the two may be one number. A start that
+// would end the mode must not be let in by that, since every channel would then play its format.
+TEST(PlayoutSharing, AStartWithoutMultiFormatLeavesTheModeToChannelsThatRunInIt) {
+    const std::pair<eMVideoFormat, eMVideoFormat> alike[] = {
+        {eMVF_HD1080_5994i, eMVF_HD720_5994p}, {eMVF_HD1080_50i, eMVF_HD720_60p}, {eMVF_HD1080_30p, eMVF_HD1080_60i}};
+    for (const auto& [running, other] : alike) {
+        Studio studio;
+        const Frame frame = studio.Picture(running);
+        const Player first(studio.rig, 0);
+        first.Show(frame);
+        const ntv2sim::BoardState before = studio.rig.State();
+        EXPECT_EQ(Player(studio.rig, 2, {{L"multiformat", L"false"}}).Put(studio.Picture(other)), kFormatNotUsable);
+        EXPECT_TRUE(studio.rig.State() == before) << other;
+        EXPECT_TRUE(studio.Shows(Sdi(1), frame)) << running;
+    }
+}
+
 // HDMI is the line of one playout at a time: a second is refused while the first plays, and starts once it has stopped.
 TEST(PlayoutSharing, HdmiIsTheLineOfOnePlayoutAtATime) {
     Studio studio(DEVICE_ID_KONA5_8KMK);
