@@ -27,6 +27,7 @@ enum class BoardSetting {
     HdmiRasterMode,   // of the one HDMI output
     Reference,        // that every output follows; the first's stays
     HdmiPicture,      // what the HDMI output shows, for a playout whose line is HDMI; the first's stays
+    LtcOutputs,       // the playout whose timecode the LTC connectors carry; no value of the board's
     Count,
 };
 
@@ -39,6 +40,10 @@ public:
     template <class Value>
     SharedSetting(const BoardChannel& _board, BoardSetting _setting, const Setting<Value>& _access, Value _wanted)
         : SharedSetting(_board, _setting, Erased(_board.card, _access), static_cast<ULWord>(_wanted)) {}
+    // Only relies on the setting, for something that one channel at a time may have.
+    SharedSetting(const BoardChannel& _board, BoardSetting _setting)
+        : SharedSetting(_board, _setting, Access{[] { return std::optional<ULWord>(); }, [](ULWord) { return true; }},
+                        0) {}
     SharedSetting(const SharedSetting&) = delete;
     SharedSetting& operator=(const SharedSetting&) = delete;
     // Puts the saved value back when no other channel relies on the setting any more, unless told to leave it.

@@ -86,6 +86,14 @@ void OutputClaim::TakeHdmiOutput() {
     RefuseHdmi();
 }
 
+bool OutputClaim::TakeLtcOutputs() {
+    if (!m_ltcOutputs) {
+        SharedSetting::UnlessReliedOn(m_board, BoardSetting::LtcOutputs,
+                                      [this] { m_ltcOutputs.emplace(m_board, BoardSetting::LtcOutputs); });
+    }
+    return m_ltcOutputs.has_value();
+}
+
 void OutputClaim::RefuseHdmi() const {
     KX_LOG(kLogError, L"(%ws, Ch:%d) - the HDMI output is the line of another channel", m_board.name.deviceName.c_str(),
            m_board.Channel());

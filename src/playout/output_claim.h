@@ -38,6 +38,10 @@ public:
         if (m_watchdog) m_watchdog->Kick();
     }
 
+    // Whether this playout has the board's LTC outputs, which carry the timecode of one playout at a time: the first
+    // to ask has them until its stop. For the output thread. Throws when the board's shared record cannot be had.
+    bool TakeLtcOutputs();
+
 private:
     bool StillFeedsHdmi() const;
     bool OthersHoldTheBoard() const;
@@ -62,6 +66,7 @@ private:
     std::optional<SharedSetting> m_reference;
     std::optional<SharedSetting> m_hdmiRasterMode;
     std::optional<SharedSetting> m_hdmiPicture;
+    std::optional<SharedSetting> m_ltcOutputs;
     // Until the start has succeeded: all that it has set on the board, to be undone should it fail.
     BoardChanges m_changes;
 };

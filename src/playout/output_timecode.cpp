@@ -17,8 +17,13 @@ OutputTimecode::OutputTimecode(NTV2DeviceID _model, const OutputPlan& _plan, NTV
         m_slots.try_emplace(NTV2ChannelToTimecodeIndex(link, true));
         if (hasField2) m_slots.try_emplace(NTV2ChannelToTimecodeIndex(link, false, true));
     }
-    m_slots.try_emplace(NTV2_TCINDEX_LTC1);
-    if (NTV2DeviceGetNumLTCOutputs(_model) > 1) m_slots.try_emplace(NTV2_TCINDEX_LTC2);
+    m_ltcSlots.push_back(NTV2_TCINDEX_LTC1);
+    if (NTV2DeviceGetNumLTCOutputs(_model) > 1) m_ltcSlots.push_back(NTV2_TCINDEX_LTC2);
+}
+
+void OutputTimecode::DriveLtc(AUTOCIRCULATE_TRANSFER& _transfer) {
+    for (const NTV2TCIndex slot : m_ltcSlots) m_slots.try_emplace(slot, m_last);
+    _transfer.SetOutputTimeCodes(m_slots);
 }
 
 void OutputTimecode::Insert(const MTimecode& _timecode, AUTOCIRCULATE_TRANSFER& _transfer) {
@@ -27,7 +32,8 @@ void OutputTimecode::Insert(const MTimecode& _timecode, AUTOCIRCULATE_TRANSFER& 
     CRP188(field(_timecode.frames), field(_timecode.seconds), field(_timecode.minutes), field(_timecode.hours),
            m_format)
         .GetRP188Reg(registers);
-    for (auto& slot : m_slots) slot.second = registers;
+    m_last = registers;
+    for (auto& slot : m_slots) slot.second = m_last;
     _transfer.SetOutputTimeCodes(m_slots);
 }
 

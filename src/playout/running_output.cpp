@@ -19,6 +19,7 @@ namespace {
 constexpr int kBufferMinWhenMissing = 2;
 constexpr int kLeastOnBoard = 2;
 constexpr DWORD kAfterFailedWaitMs = 1;
+constexpr int64_t kLtcRequestInterval = kTicksPerSecond;
 
 // What goes wrong in one part of a frame is logged, and the rest of the frame still plays.
 template <class Work>
@@ -85,6 +86,7 @@ void RunningOutput::RunThread() {
 }
 
 void RunningOutput::FeedBoard() {
+    AskForLtcOutputs();
     AUTOCIRCULATE_STATUS status;
     if (!KX_BOARD_TRY(m_board.card.AutoCirculateGetStatus(m_board.Channel(), status)) || !WantsFrame(status))
         return WaitForInterrupt(status);
@@ -105,6 +107,15 @@ void RunningOutput::FeedBoard() {
     // A frame that the host stores meanwhile is taken in the next pass, behind it.
     if (status.GetBufferLevel() <= 1 && SendLastPictureWithoutPackets()) return;
     WaitForInterrupt(status);
+}
+
+// A playout that does not have them asks again each second, so that they go on when the one that had them stops.
+void RunningOutput::AskForLtcOutputs() {
+    const int64_t now = m_clock.GetTime();
+    if (m_drivesLtc || now < m_nextLtcRequest) return;
+    m_nextLtcRequest = now + kLtcRequestInterval;
+    m_drivesLtc = m_claim.TakeLtcOutputs();
+    if (m_drivesLtc) m_timecode.DriveLtc(m_transfer);
 }
 
 // A transfer goes on air at the second interrupt, so with fewer than two frames on the board it would show each

@@ -38,6 +38,7 @@ private:
     void FeedBoard();
     bool WantsFrame(const AUTOCIRCULATE_STATUS& _status) const;
     void WaitForInterrupt(const AUTOCIRCULATE_STATUS& _status);
+    void AskForLtcOutputs();
     void OnNextFrame(const PlayableFrame& _frame);
     void InsertAncillary(const PlayableFrame& _frame);
     void UpdateStatistics(IKXFrame& _frame);
@@ -57,6 +58,8 @@ private:
     AUTOCIRCULATE_TRANSFER m_transfer;
     OutputTimecode m_timecode;
     bool m_subscribed = false;
+    bool m_drivesLtc = false;
+    int64_t m_nextLtcRequest = 0;
     MClock m_clock;
     int64_t m_lastStep = 0;
     // Whose picture the last transfer sent: the host's frame or its fill. Held, so that it can be sent again; none

@@ -3,6 +3,7 @@
 
 #include "playout/player.h"
 #include "support/cue.h"
+#include "support/wait.h"
 
 namespace kx::test {
 namespace {
@@ -49,6 +50,35 @@ TEST(PlayoutAncillary, TimecodeIsOnTheChannelsOwnOutputAndOnLtc) {
         EXPECT_STREQ(CRP188(code, kTCFormat30fpsDF).GetRP188CString(), "12:34:56;07");
     }
     EXPECT_FALSE(studio.rig.OutputTimecode(NTV2_TCINDEX_SDI1).IsValid());
+}
+
+// A board has one LTC output for all its channels, which a reader would see carry the timecodes of all that play by
+// turns. It is the first playout's until its stop, and then that of one that plays on.
+TEST(PlayoutAncillary, LtcCarriesTheTimecodeOfOnePlayoutAtATime) {
+    Studio studio;
+    const Player first(studio.rig, 0);
+    const Player second(studio.rig, 2);
+    const auto show = [&](const Player& _player, int _hours) {
+        const Frame frame = studio.Picture();
+        SetTime(frame, {.timecode = {_hours, 0, 0, 0}});
+        _player.Show(frame);
+    };
+    const auto ltc = [&] {
+        return std::string(CRP188(studio.rig.OutputTimecode(NTV2_TCINDEX_LTC1), kTCFormat25fps).GetRP188CString());
+    };
+    show(first, 1);
+    show(second, 2);
+    studio.rig.Step(2);
+    EXPECT_EQ(ltc(), "01:00:00:00");
+    first->DeviceClose();
+    show(second, 3);
+    EXPECT_TRUE(test::Eventually([&] {
+        studio.rig.Step();
+        return ltc() == "03:00:00:00";
+    }));
+    show(first, 4);
+    studio.rig.Step(2);
+    EXPECT_EQ(ltc(), "03:00:00:00");
 }
 
 TEST(PlayoutAncillary, CaptionsTakeTheFormsThatAreAskedFor) {
