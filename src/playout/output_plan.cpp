@@ -189,6 +189,7 @@ std::optional<OutputPlan> MakeOutputPlan(const BoardChannel& _board, const Outpu
     if (plan.layout == Layout::Single) RouteOutputSignal(_board.model, plan);
     if (plan.Is4K()) RouteOutputSignal_4K(_board.model, plan);
     if (plan.layout == Layout::Quadrants8K) RouteOutputSignal_8K(plan);
+    if (plan.toHdmi && !plan.HdmiProgramme()) return refuse(L"the HDMI output cannot show the format");
     return plan;
 }
 

@@ -229,6 +229,8 @@ TEST(PlayoutRouting, WhatHasNoRouteIsRefusedWithTheBoardUntouched) {
         // Connectors that are not among the options.
         {DEVICE_ID_CORVID88, 0, eMVF_PAL, 0, L"disable", L"hdmi"},
         {DEVICE_ID_KONA5_8KMK, 0, eMVF_PAL, 0, L"disable", L"analog"},
+        // A picture that the HDMI output cannot show.
+        {DEVICE_ID_KONA5_8KMK, 0, eMVF_8K_UHD_25p, 0, L"disable", L"hdmi"},
     };
     for (const auto& [model, device, format, fourCC, keying, lineOut] : cases) {
         Studio studio(model);
