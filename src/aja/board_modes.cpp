@@ -1,8 +1,10 @@
 #include "aja/board_modes.h"
 
 #include <map>
+#include <optional>
 
 #include "aja/board_call.h"
+#include "aja/locker.h"
 #include "base/format.h"
 #include "base/lock.h"
 #include "base/never_destroyed.h"
@@ -60,9 +62,20 @@ bool StreamOwnership::IsHeldHere(const ChannelName& _board) {
     return Holders().counts.contains(BoardKey(_board));
 }
 
-bool IsInMultiFormatMode(CNTV2Card& _card, NTV2DeviceID _model) {
-    bool mode = false;
-    return NTV2DeviceCanDoMultiFormat(_model) && _card.GetMultiFormatMode(mode) && mode;
+std::optional<bool> MultiFormatModeForStart(const BoardChannel& _board, bool _wanted) {
+    if (!NTV2DeviceCanDoMultiFormat(_board.model)) return false;
+    if (AJALocker::IsFormatLocked(_board.name.boardIdentifier, NTV2_FORMAT_UNKNOWN, false) == FormatLock::Free)
+        return _wanted;
+    bool mode = _wanted;
+    _board.card.GetMultiFormatMode(mode);
+    if (mode == _wanted) return _wanted;
+    if (mode) {
+        KX_LOG(kLogError, L"(%ws) - other channels play in multi-format mode", _board.name.deviceName.c_str());
+        return std::nullopt;
+    }
+    KX_LOG(kLogWarning, L"(%ws) - other channels play without multi-format mode, and so does this one",
+           _board.name.deviceName.c_str());
+    return false;
 }
 
 bool ApplyMultiFormatMode(CNTV2Card& _card, NTV2DeviceID _model, bool _wanted) {

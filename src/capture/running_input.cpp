@@ -54,21 +54,19 @@ void RunningInput::TakeBoard() {
         KX_LOG(kLogError, L"(4K) (%ws, Ch:%d) - DEVICE(CHANNAL) IS BUSY", Name(), channel);
         Throw(kChannelBusy);
     }
-    const bool multiformat =
-        m_owner.props->GetAttribute<bool>(kMultiFormatProperty, true) && NTV2DeviceCanDoMultiFormat(m_board.model);
-    if (!multiformat && WouldDisturbOthers()) Throw(kBoardHasOtherFormat);
-    m_multiformat = ApplyMultiFormat(m_board, multiformat, m_changes);
+    const std::optional<bool> multiformat =
+        MultiFormatModeForStart(m_board, m_owner.props->GetAttribute<bool>(kMultiFormatProperty, true));
+    if (!multiformat || (!*multiformat && AsksForAnotherFormat())) Throw(kBoardHasOtherFormat);
+    m_multiformat = ApplyMultiFormat(m_board, *multiformat, m_changes);
     m_taskMode.emplace(m_board);
     TurnToReceive(m_board, count, m_changes);
 }
 
-// For a start without multi-format mode. It must not take that mode from channels that run in it, whose key is a rate
-// that may equal a format's number. Otherwise, a start that asks for no format is judged at detection.
-bool RunningInput::WouldDisturbOthers() const {
-    const FormatLock lock = AJALocker::IsFormatLocked(m_board.name.boardIdentifier, m_request.format, false);
-    if (lock == FormatLock::Free) return false;
-    return IsInMultiFormatMode(m_board.card, m_board.model) ||
-           (lock == FormatLock::OtherKey && m_request.format != NTV2_FORMAT_UNKNOWN);
+// For a start without multi-format mode. A start that asks for no format is judged at detection, by the format that
+// arrives.
+bool RunningInput::AsksForAnotherFormat() const {
+    return m_request.format != NTV2_FORMAT_UNKNOWN &&
+           AJALocker::IsFormatLocked(m_board.name.boardIdentifier, m_request.format, false) == FormatLock::OtherKey;
 }
 
 RunningInput::~RunningInput() {

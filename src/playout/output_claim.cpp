@@ -136,9 +136,7 @@ bool OutputClaim::UsesTheMixer(NTV2Channel _neighbour) const {
            feed == GetMixerOutputXptFromChannel(_neighbour);
 }
 
-// The lock comes before the mode is set, and is taken anew when the board ends up in the other mode. Without
-// multi-format mode the lock's key is a format's number, with it a rate's, and the two may be one number: so a start
-// without the mode is not let in where others play in it, since every channel would then take its format.
+// The lock comes before the mode is set, and is taken anew when the board ends up in the other mode.
 void OutputClaim::TakeFormat(bool _wantsMultiformat) {
     const auto lock = [&](bool _byRate) {
         m_formatLock.Release();
@@ -148,12 +146,9 @@ void OutputClaim::TakeFormat(bool _wantsMultiformat) {
                m_plan.format.video);
         Throw(_wantsMultiformat ? kInitLockRefused : kInitOtherFormat);
     };
-    const bool expected = _wantsMultiformat && NTV2DeviceCanDoMultiFormat(m_board.model);
-    if (!expected && IsInMultiFormatMode(m_board.card, m_board.model) &&
-        AJALocker::IsFormatLocked(m_board.name.boardIdentifier, m_plan.format.video, false) != FormatLock::Free) {
-        KX_LOG(kLogError, L"(%ws) - other channels play in multi-format mode", m_board.name.boardIdentifier.c_str());
-        Throw(kInitOtherFormat);
-    }
+    const std::optional<bool> mode = MultiFormatModeForStart(m_board, _wantsMultiformat);
+    if (!mode) Throw(kInitOtherFormat);
+    const bool expected = *mode;
     lock(expected);
     m_taskMode.emplace(m_board);
     m_multiformat = ApplyMultiFormat(m_board, expected, m_changes);

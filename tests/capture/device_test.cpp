@@ -134,6 +134,18 @@ TEST_F(Device, StartWithoutMultiFormatLeavesABoardThatOthersUseAlone) {
     EXPECT_EQ(rig.State().streamProcess, static_cast<int32_t>(GetCurrentProcessId())) << "it is the other's stream";
 }
 
+// Their locks are kept by format and multi-format mode's by rate, so in that mode this one's would never be granted.
+TEST_F(Device, StartGoesOnWithoutMultiFormatBesideChannelsThatRunWithoutIt) {
+    AddBoard(DEVICE_ID_CORVID88);
+    rig.Generate(Sdi(1), {kHd});
+    const auto held = AJALocker::LockFormat(board, kHd, false);
+    const auto device = Channel(0);
+    ASSERT_EQ(device->Capture_Start(Wanted(eMVF_HD1080_50i), nullptr), S_OK);
+    EXPECT_TRUE(rig.WaitUntilWaiting(NTV2_CHANNEL1));
+    EXPECT_FALSE(rig.State().multiFormat);
+    EXPECT_EQ(device->Capture_Start(Wanted(eMVF_HD720_50p), nullptr), -10);
+}
+
 TEST_F(Device, BoardWithOneFormatTakesFurtherChannelsOnlyInThatFormat) {
     AddBoard(DEVICE_ID_CORVID24);
     const auto held = AJALocker::LockFormat(board, kHd, false);

@@ -78,6 +78,26 @@ TEST(PlayoutSharing, AStartWithoutMultiFormatLeavesTheModeToChannelsThatRunInIt)
     }
 }
 
+// A start that wants multi-format mode goes on without it, and so takes its format's lock as those that run do.
+TEST(PlayoutSharing, AStartWithMultiFormatGoesOnWithoutItBesideChannelsThatRunWithoutIt) {
+    const struct {
+        eMVideoFormat running;
+        eMVideoFormat other;
+        HRESULT result;
+    } cases[] = {{eMVF_HD1080_50i, eMVF_HD1080_50i, S_OK}, {eMVF_HD720_60p, eMVF_HD1080_50i, kFormatNotUsable}};
+    for (const auto& [running, other, result] : cases) {
+        Studio studio;
+        const Frame frame = studio.Picture(running);
+        const Player first(studio.rig, 1, {{L"multiformat", L"false"}});
+        first.Show(frame);
+        const Player second(studio.rig, 0);
+        EXPECT_EQ(second.Put(studio.Picture(other)), result) << other;
+        EXPECT_FALSE(studio.rig.State().multiFormat);
+        studio.rig.Step(2);
+        EXPECT_TRUE(studio.Shows(Sdi(2), frame)) << running;
+    }
+}
+
 // HDMI is the line of one playout at a time: a second is refused while the first plays, and starts once it has stopped.
 TEST(PlayoutSharing, HdmiIsTheLineOfOnePlayoutAtATime) {
     Studio studio(DEVICE_ID_KONA5_8KMK);
