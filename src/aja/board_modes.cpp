@@ -8,6 +8,7 @@
 #include "base/format.h"
 #include "base/lock.h"
 #include "base/never_destroyed.h"
+#include "com/error.h"
 
 #include <ntv2devicefeatures.h>
 
@@ -15,6 +16,34 @@ namespace kx {
 
 SavedTaskMode::SavedTaskMode(const BoardChannel& _board)
     : m_mode(_board, BoardSetting::TaskMode, TaskMode(), NTV2_OEM_TASKS) {}
+
+namespace {
+
+Setting<ULWord> AudioChannelsOrAll(NTV2AudioSystem _system, ULWord _all) {
+    Setting<ULWord> setting = AudioChannelsOf(_system);
+    setting.write = [write = setting.write, _all](CNTV2Card& _card, ULWord _count) {
+        return write(_card, _count) || write(_card, _all);
+    };
+    return setting;
+}
+
+}  // namespace
+
+SharedAudioFormat::SharedAudioFormat(const BoardChannel& _board, NTV2AudioSystem _system, ULWord _channels,
+                                     NTV2AudioRate _rate)
+    : m_channels(_board, BoardSetting::AudioChannels + _system,
+                 AudioChannelsOrAll(_system, static_cast<ULWord>(NTV2DeviceGetMaxAudioChannels(_board.model))),
+                 _channels),
+      m_rate(_board, BoardSetting::AudioRate + _system, AudioRateOf(_system), _rate) {
+    for (const SharedSetting* setting : {&m_channels, &m_rate}) {
+        if (!setting->IsApplied() && !setting->IsShared()) Throw(E_FAIL);
+    }
+}
+
+void SharedAudioFormat::LeaveOnRelease() noexcept {
+    m_channels.LeaveOnRelease();
+    m_rate.LeaveOnRelease();
+}
 
 namespace {
 

@@ -17,6 +17,23 @@ private:
     SharedSetting m_mode;
 };
 
+// The channel count and rate of an audio system, which a capture and a playout share on a board that has fewer systems
+// than channels. The first channel to use the system sets them, and the others take them as they are: a change would
+// make the other's sound be read with the wrong number of channels. The board must outlive it.
+class SharedAudioFormat {
+public:
+    // A board has no mode for some counts, and then takes all the channels that it has. Throws when it refuses both,
+    // or the rate, while nobody else uses the system.
+    SharedAudioFormat(const BoardChannel& _board, NTV2AudioSystem _system, ULWord _channels, NTV2AudioRate _rate);
+
+    // A stop then leaves them as they are; until then the last to let go puts them back.
+    void LeaveOnRelease() noexcept;
+
+private:
+    SharedSetting m_channels;
+    SharedSetting m_rate;
+};
+
 // The stream of a board, taken under an application's code and given back when this goes. The board answers to the
 // process, not to one of its channels, so the channels of one process share it: the first takes it and the last gives
 // it back. The card must outlive it.

@@ -28,8 +28,14 @@ enum class BoardSetting {
     Reference,        // that every output follows; the first's stays
     HdmiPicture,      // what the HDMI output shows, for a playout whose line is HDMI; the first's stays
     LtcOutputs,       // the playout whose timecode the LTC connectors carry; no value of the board's
-    Count,
+    AudioChannels,    // of each audio system, one after the other from here; the first's stays
+    AudioRate = AudioChannels + NTV2_AUDIOSYSTEM_INVALID,  // likewise
+    Count = AudioRate + NTV2_AUDIOSYSTEM_INVALID,
 };
+
+constexpr BoardSetting operator+(BoardSetting _first, NTV2AudioSystem _system) noexcept {
+    return static_cast<BoardSetting>(static_cast<int>(_first) + static_cast<int>(_system));
+}
 
 // One channel's reliance on a board's setting, from its start to its stop.
 class SharedSetting {

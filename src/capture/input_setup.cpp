@@ -72,17 +72,12 @@ bool SetupVideo(const BoardChannel& _board, const InputPlan& _plan, bool _multif
     return true;
 }
 
-NTV2AudioSystem SetupAudio(const BoardChannel& _board, const InputPlan& _plan, const InputRequest& _request) {
+NTV2AudioSystem SetupAudio(const BoardChannel& _board, const InputPlan& _plan) {
     CNTV2Card& card = _board.card;
     const NTV2InputSource source = _plan.signal.source;
     const NTV2AudioSystem system = AudioSystemOf(_board, source);
     KX_BOARD_MUST(
         card.SetAudioSystemInputSource(system, AudioSourceOf(source), NTV2InputSourceToEmbeddedAudioInput(source)));
-    // A board has no mode for fewer than six channels. It then gives all that it has.
-    if (_request.audioChannels < 1 || !card.SetNumberAudioChannels(_request.audioChannels, system)) {
-        KX_BOARD_TRY(card.SetNumberAudioChannels(NTV2DeviceGetMaxAudioChannels(_board.model), system));
-    }
-    KX_BOARD_MUST(card.SetAudioRate(_request.audioRate, system));
     KX_BOARD_TRY(card.SetAudioBufferSize(NTV2_AUDIO_BUFFER_BIG, system));
     return system;
 }

@@ -12,8 +12,8 @@ namespace kx {
 [[nodiscard]] bool SetupVideo(const BoardChannel& _board, const InputPlan& _plan, bool _multiformat,
                               const CSimpleThreadBase& _thread);
 
-// Gives the audio system that it has set up.
-NTV2AudioSystem SetupAudio(const BoardChannel& _board, const InputPlan& _plan, const InputRequest& _request);
+// Gives the audio system that it has set up, all but its channel count and rate, which another channel may share.
+NTV2AudioSystem SetupAudio(const BoardChannel& _board, const InputPlan& _plan);
 
 void RouteInputSignal(const BoardChannel& _board, const InputPlan& _plan);
 

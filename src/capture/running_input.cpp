@@ -192,7 +192,11 @@ HRESULT RunningInput::SetupAndStartAutoCirculate() {
         // A ring that someone left running would grow into its neighbours with the new format.
         for (const NTV2Channel store : plan.stores) KX_BOARD_MUST(m_board.card.AutoCirculateStop(store, true));
         if (!SetupVideo(m_board, plan, m_multiformat, m_thread)) return S_FALSE;
-        const NTV2AudioSystem audioSystem = SetupAudio(m_board, plan, m_request);
+        const NTV2AudioSystem audioSystem = SetupAudio(m_board, plan);
+        const int all = NTV2DeviceGetMaxAudioChannels(m_board.model);
+        m_sharedAudio.reset();
+        m_sharedAudio.emplace(m_board, audioSystem, m_request.audioChannels < 1 ? all : m_request.audioChannels,
+                              m_request.audioRate);
         RouteInputSignal(m_board, plan);
         InitInputRing(lead, plan, audioSystem, m_thread);
         m_storeState = ReadStoreState();
@@ -201,6 +205,7 @@ HRESULT RunningInput::SetupAndStartAutoCirculate() {
         return KX_ASSERT_TEXT(m_board.card.AutoCirculateStart(plan.Lead()), "bOK && \"AutoCirculateStart\"") ? S_OK
                                                                                                              : E_FAIL;
     });
+    if (result == S_OK && m_sharedAudio) m_sharedAudio->LeaveOnRelease();
     if (FAILED(result)) {
         KX_LOG(kLogError, L"(%ws, Ch:%d, Input:%d, Format:%d) - SetupAndStartAutoCirculate() FAILED ajaSts=%d", Name(),
                m_board.Channel(), plan.signal.source, plan.format, result);
@@ -275,6 +280,7 @@ void RunningInput::DropInput() {
     m_plan.reset();
     if (mayCirculate) KX_BOARD_TRY(m_board.card.AutoCirculateStop(m_board.Channel(), true));
     HoldOnly({}, {});
+    m_sharedAudio.reset();
     m_formatLock.Release();
 }
 

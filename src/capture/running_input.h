@@ -81,6 +81,7 @@ private:
     std::optional<InputPlan> m_plan;
     std::optional<StoreState> m_storeState;
     std::optional<InputFrames> m_frames;  // there while the board circulates
+    std::optional<SharedAudioFormat> m_sharedAudio;
     bool m_hasDelivered;
 
     CSimpleThreadBase m_thread;

@@ -168,6 +168,8 @@ void OutputClaim::Init(XMLParse::XMLNodeImpl& _props) {
     KX_LOG(kLogTrace, L"SetUpVideo() status=0");
     TakeHdmiOutput();
     const NTV2AudioSystem audioSystem = setup.SetUpAudio();
+    m_sharedAudio.emplace(m_board, audioSystem, static_cast<ULWord>(NTV2DeviceGetMaxAudioChannels(m_board.model)),
+                          NTV2_AUDIO_48K);
     m_audioFormat = m_board.AudioFormatOf(audioSystem);
     KX_LOG(kLogTrace, L"SetUpAudio() status=0");
     setup.SetUpRoutes();

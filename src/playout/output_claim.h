@@ -28,6 +28,7 @@ public:
     void Keep() noexcept {
         m_changes.Keep();
         if (m_hdmiPicture) m_hdmiPicture->LeaveOnRelease();
+        if (m_sharedAudio) m_sharedAudio->LeaveOnRelease();
     }
 
     const OutputPlan& Plan() const noexcept { return m_plan; }
@@ -67,6 +68,7 @@ private:
     std::optional<SharedSetting> m_hdmiRasterMode;
     std::optional<SharedSetting> m_hdmiPicture;
     std::optional<SharedSetting> m_ltcOutputs;
+    std::optional<SharedAudioFormat> m_sharedAudio;
     // Until the start has succeeded: all that it has set on the board, to be undone should it fail.
     BoardChanges m_changes;
 };

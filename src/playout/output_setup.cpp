@@ -174,9 +174,6 @@ NTV2AudioSystem OutputSetup::SetUpAudio() const {
     const bool hasOwn =
         link < NTV2DeviceGetNumAudioSystems(m_board.model) && NTV2DeviceCanDoFrameStore1Display(m_board.model);
     const NTV2AudioSystem system = hasOwn ? NTV2ChannelToAudioSystem(link) : NTV2_AUDIOSYSTEM_1;
-    const auto channels = static_cast<ULWord>(NTV2DeviceGetMaxAudioChannels(m_board.model));
-    KX_BOARD_MUST(m_changes.Set(AudioChannelsOf(system), channels));
-    KX_BOARD_MUST(m_changes.Set(AudioRateOf(system), NTV2_AUDIO_48K));
     KX_BOARD_TRY(m_changes.Set(AudioBufferSizeOf(system), NTV2_AUDIO_BUFFER_BIG));
     KX_BOARD_MUST(m_changes.Set(AudioSystemOfOutput(link), system));
     KX_BOARD_TRY(m_changes.Set(Stream2AudioSystemOfOutput(link), system));

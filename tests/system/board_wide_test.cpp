@@ -163,6 +163,35 @@ TEST(BoardWide, AStartLeavesWhatARunningChannelSet) {
     }
 }
 
+// On a board with one audio system an input and an output share it, and a change of its channels by one would garble
+// the other's sound. The first to start sets them, and the other takes them as they are.
+TEST(BoardWide, AnInputAndAnOutputOfOneAudioSystemKeepTheChannelsOfTheFirst) {
+    for (const bool playsFirst : {true, false}) {
+        SCOPED_TRACE(playsFirst ? "the output first" : "the input first");
+        Station station(Clock::Stepped, DEVICE_ID_CORVID1);
+        station.rig.Generate(Sdi(1), {.format = NTV2_FORMAT_625_5000});
+        Capture capture(station.module, NTV2_CHANNEL1);
+        const Playout playout(station.module, NTV2_CHANNEL1);  // the board's one output, of its second frame store
+        const Frame picture = station.runtime.MakeFrame(eMVF_PAL);
+        const auto play = [&] { EXPECT_EQ(playout.Put(picture.Get()), S_OK); };
+        // A capture that asks for eight channels.
+        const auto record = [&] {
+            const AudProps eight{.channels = 8, .sampleRate = 48000, .bitsPerSample = 32};
+            EXPECT_EQ(capture.As<IKXFormat>()->FormatAudioSet(eMFT_Input, &eight), S_OK);
+            EXPECT_EQ(capture.Start(), S_OK);
+        };
+        if (playsFirst) play();
+        record();
+        if (!playsFirst) play();
+        const int channels = playsFirst ? 16 : 8;
+        EXPECT_EQ(station.rig.State().audio[0].channels, channels);
+        EXPECT_EQ(InfoOf(StepToAFrame(station.rig, NTV2_CHANNEL1, capture)).props.audio.channels, channels);
+        EXPECT_EQ(capture.Close(), S_OK);
+        EXPECT_EQ(station.rig.State().audio[0].channels, channels);
+        EXPECT_EQ(playout.Close(), S_OK);
+    }
+}
+
 // The other process's simulated board is its own, but the two share a name, and so their locks and their record. This
 // one is given what the other's start set on the whole board, as one board would have it.
 TEST(BoardWide, AChannelOfAnotherProcessKeepsTheBoardAsItNeedsIt) {
