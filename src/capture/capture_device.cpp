@@ -4,6 +4,7 @@
 #include "capture/capture_settings.h"
 #include "capture/input_choice.h"
 #include "com/error.h"
+#include "framework/format_rules.h"
 #include "log/log.h"
 #include "media/aud_props.h"
 #include "media/video_props.h"
@@ -107,7 +108,9 @@ HRESULT MCaptureAJA2::Capture_Start(const AVProps& _wanted, MFrameCallback* _cal
     if (opens) {
         if (const HRESULT opened = Capture_Open(m_props); FAILED(opened)) return opened;
     } else if (wasStarted) {
-        if (VidProps_IsEqual(_wanted.video, GetFormat().video)) return S_FALSE;
+        // Sound that is asked for otherwise than before restarts too: a format that the host sets restarts in place.
+        if (VidProps_IsEqual(_wanted.video, GetFormat().video) && IsSameFormat(_wanted.audio, m_wanted.audio))
+            return S_FALSE;
         StopRunning();
     }
     if (!KX_ASSERT_TEXT(m_state == eMS_Stopped, "m_eState == eMS_Stopped")) return kChannelBusy;

@@ -107,8 +107,8 @@ bool IKXDeviceImpl_Capture::RestartIfFormatChanged() {
 
     KX_LOG(kLogTrace, L"%s: OnChangeFormat() - FORMAT CHANGED\n", m_className);
     if (m_apCurrentDevice->GetState() == eMS_Closed) return true;
-    Close();
-    if (SUCCEEDED(Open(nullptr, nullptr, m_audioEnabled))) return true;
+    // In place: a close would give the board back, for another application to take before the start.
+    if (SUCCEEDED(Start(nullptr))) return true;
     KX_LOG(kLogTrace, L"###Err### %s: OnChangeFormat() - DeviceOpen() FAILED\n", m_className);
     return false;
 }

@@ -163,7 +163,7 @@ TEST_F(DeviceSelection, StartsThatTheHostDidNotAskForKeepItsAudioChoice) {
     const VidProps pal = Video(eMVF_PAL);
     ASSERT_EQ(object->FormatVideoSet(eMFT_Input, &pal), S_OK);
     ExpectAudio(*a, false);
-    EXPECT_EQ(journal, (Journal{L"A start", L"A close", L"A start"}));
+    EXPECT_EQ(journal, (Journal{L"A start", L"A start"}));
 }
 
 TEST_F(DeviceSelection, AudioIsNeverReportedOnWhileTheDevicesSwitchIsOff) {

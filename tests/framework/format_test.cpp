@@ -100,7 +100,7 @@ TEST_F(Formats, InputFormatIsCompletedAndRestartsTheDeviceOnlyWhenItChanges) {
     int index = -1;
     EXPECT_EQ(object->FormatVideoGet(eMFT_Input, nullptr, nullptr, nullptr), S_FALSE);
     EXPECT_EQ(SetVideo(eMFT_Input, Video(eMVF_HD720_50p)), S_OK);
-    EXPECT_EQ(TakeJournal(), (Journal{L"A close", L"A start"}));
+    EXPECT_EQ(TakeJournal(), (Journal{L"A start"})) << "in place, without a close that gives the board back";
     const VidProps started = a->GetFormat().video;
     EXPECT_EQ(std::tuple(started.width, started.height, started.fourCC, started.rate),
               std::tuple(1280, 720, kFourCC_HDYC, 50.0));
@@ -120,7 +120,7 @@ TEST_F(Formats, InputFormatIsCompletedAndRestartsTheDeviceOnlyWhenItChanges) {
     EXPECT_EQ(a->GetFormat().audio.channels, 8);
     ASSERT_EQ(object->DeviceClose(), S_OK);
     EXPECT_EQ(SetVideo(eMFT_Input, Video(eMVF_PAL)), S_OK);
-    EXPECT_EQ(TakeJournal(), (Journal{L"A close", L"A start", L"A close"})) << "a closed device stays closed";
+    EXPECT_EQ(TakeJournal(), (Journal{L"A start", L"A close"})) << "a closed device stays closed";
 }
 
 TEST_F(Formats, InputThatTheDeviceCannotTakeLeavesTheStoredOne) {

@@ -53,5 +53,33 @@ TEST_F(LineIn, RestartsInPlaceAndKeepsTheBoardStreamUntilTheStop) {
     EXPECT_EQ(rig.State().streamApplication, 0U);
 }
 
+// A format that the host sets restarts the running capture too. The device keeps the stream, and the first frame of the
+// new set-up marks the break, so that a reader does not take its time for one that follows on.
+TEST_F(LineIn, AFormatOfTheHostRestartsInPlace) {
+    ASSERT_EQ(capture.Start(), S_OK);
+    StepToAFrame(rig, NTV2_CHANNEL1, capture);
+    VidProps argb = capture.Format(eMVF_HD1080_50i);
+    argb.fourCC = kFourCC_ARGB32;
+    const uint64_t releases = rig.CallCount("ReleaseStreamForApplication");
+    capture.Ask(argb);
+    EXPECT_EQ(rig.CallCount("ReleaseStreamForApplication"), releases) << "another application could take it meanwhile";
+    EXPECT_TRUE(OwnsTheStream());
+    Frame frame = StepToAFrame(rig, NTV2_CHANNEL1, capture);
+    for (int count = 0; count < 10 && InfoOf(frame).props.video.fourCC != kFourCC_ARGB32; ++count) {
+        frame = StepToAFrame(rig, NTV2_CHANNEL1, capture);
+    }
+    ASSERT_EQ(InfoOf(frame).props.video.fourCC, kFourCC_ARGB32);
+    EXPECT_EQ(InfoOf(frame).time.flags & (kFrameBreakMask | kFrameSkipped), kFrameBreak);
+
+    // The same for the sound alone.
+    const AudProps eight{.channels = 8, .sampleRate = 48000, .bitsPerSample = 32};
+    ASSERT_EQ(capture.As<IKXFormat>()->FormatAudioSet(eMFT_Input, &eight), S_OK);
+    for (int count = 0; count < 10 && InfoOf(frame).props.audio.channels != 8; ++count) {
+        frame = StepToAFrame(rig, NTV2_CHANNEL1, capture);
+    }
+    EXPECT_EQ(InfoOf(frame).props.audio.channels, 8);
+    EXPECT_EQ(rig.CallCount("ReleaseStreamForApplication"), releases);
+}
+
 }  // namespace
 }  // namespace kx::test
