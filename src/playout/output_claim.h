@@ -28,6 +28,9 @@ public:
     void Keep() noexcept {
         m_changes.Keep();
         if (m_hdmiPicture) m_hdmiPicture->LeaveOnRelease();
+        // Below 4K the picture stays on HDMI after the stop, which only its own raster mode shows.
+        if (m_hdmiPicture && m_hdmiRasterMode && m_plan.layout == OutputPlan::Layout::Single)
+            m_hdmiRasterMode->LeaveOnRelease();
         if (m_sharedAudio) m_sharedAudio->LeaveOnRelease();
     }
 

@@ -114,6 +114,18 @@ TEST(PlayoutRouting, AnHdPlayoutOnHdmiHasTheRasterModeOfHdBesideA4KOutput) {
     EXPECT_TRUE(studio.Shows(Hdmi(), programme));
 }
 
+// A stop leaves the last picture on HDMI as on SDI; under the raster mode that it was found in, it could not be seen.
+TEST(PlayoutRouting, AStoppedPlayoutOnHdmiLeavesItsPictureInItsRasterMode) {
+    Studio studio(DEVICE_ID_KONA5_8KMK);
+    studio.rig.Change([](ntv2sim::BoardState& _state) { _state.hdmi.mode = NTV2_HDMI_V2_4K_PLAYBACK; });
+    const Player onHdmi(studio.rig, 0, {{L"line-out", L"hdmi"}});
+    const Frame programme = studio.Picture(eMVF_HD1080_50i);
+    onHdmi.Show(programme);
+    onHdmi->DeviceClose();
+    EXPECT_EQ(studio.rig.State().hdmi.mode, NTV2_HDMI_V2_HDSD_BIDIRECTIONAL);
+    EXPECT_TRUE(studio.Shows(Hdmi(), programme));
+}
+
 TEST(PlayoutRouting, QuadrantsHoldFourChannelsAndLeaveNothingAtTheStop) {
     for (const auto& [model, first, format] : {std::tuple{DEVICE_ID_CORVID88, 4, eMVF_4K_UHD_25p},
                                                {DEVICE_ID_CORVID24, 0, eMVF_4K_UHD_25p},
