@@ -1,7 +1,9 @@
 #include "aja/board_modes.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "aja/board_call.h"
 #include "aja/locker.h"
@@ -91,12 +93,15 @@ bool StreamOwnership::IsHeldHere(const ChannelName& _board) {
     return Holders().counts.contains(BoardKey(_board));
 }
 
-std::optional<bool> MultiFormatModeForStart(const BoardChannel& _board, bool _wanted) {
+std::optional<bool> MultiFormatModeForStart(const BoardChannel& _board, bool _wanted, const ChannelLocks& _own) {
     if (!NTV2DeviceCanDoMultiFormat(_board.model)) return false;
-    if (AJALocker::IsFormatLocked(_board.name.boardIdentifier, NTV2_FORMAT_UNKNOWN, false) == FormatLock::Free)
-        return _wanted;
+    const std::vector<NTV2Channel> all = ChannelsFrom(NTV2_CHANNEL1, NTV2DeviceGetNumFrameStores(_board.model));
+    const bool othersRun =
+        AJALocker::IsFormatLocked(_board.name.boardIdentifier, NTV2_FORMAT_UNKNOWN, false) != FormatLock::Free ||
+        std::ranges::any_of(all, [&](NTV2Channel _channel) { return _own.IsSomeoneElses(_channel); });
+    if (!othersRun) return _wanted;
     bool mode = _wanted;
-    _board.card.GetMultiFormatMode(mode);
+    if (!KX_BOARD_TRY(_board.card.GetMultiFormatMode(mode))) return std::nullopt;
     if (mode == _wanted) return _wanted;
     if (mode) {
         KX_LOG(kLogError, L"(%ws) - other channels play in multi-format mode", _board.name.deviceName.c_str());

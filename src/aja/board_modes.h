@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "aja/board_setting.h"
+#include "aja/channel_locks.h"
 
 namespace kx {
 
@@ -60,11 +61,12 @@ private:
 // Gives the mode that the board is in afterwards: false for a board that has no multi-format mode.
 bool ApplyMultiFormatMode(CNTV2Card& _card, NTV2DeviceID _model, bool _wanted);
 
-// The multi-format mode that a start goes on in: the one that it wants, unless channels that hold the board's format
-// play in the other mode. A format's lock is its number without the mode and a rate's with it, so a change of mode
-// would give their locks another meaning, and without the mode every channel would take the last format set. A start
-// that wants the mode goes on without it; empty when one that does not want it must not start. False for a board that
-// has no multi-format mode.
-std::optional<bool> MultiFormatModeForStart(const BoardChannel& _board, bool _wanted);
+// The multi-format mode that a start goes on in: the one that it wants, unless other channels, which hold the board's
+// format or a channel of it (a capture takes its format only when a signal comes), run in the other mode. A format's
+// lock is its number without the mode and a rate's with it, so a change of mode would give their locks another
+// meaning, and without the mode every channel would take the last format set. A start that wants the mode goes on
+// without it; empty when one that does not want it must not start, or when the board does not tell its mode. False
+// for a board that has no multi-format mode.
+std::optional<bool> MultiFormatModeForStart(const BoardChannel& _board, bool _wanted, const ChannelLocks& _own);
 
 }  // namespace kx

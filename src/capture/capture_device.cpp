@@ -109,8 +109,9 @@ HRESULT MCaptureAJA2::Capture_Start(const AVProps& _wanted, MFrameCallback* _cal
         if (const HRESULT opened = Capture_Open(m_props); FAILED(opened)) return opened;
     } else if (wasStarted) {
         // Sound that is asked for otherwise than before restarts too: a format that the host sets restarts in place.
-        if (VidProps_IsEqual(_wanted.video, GetFormat().video) && IsSameFormat(_wanted.audio, m_wanted.audio))
-            return S_FALSE;
+        // Sound that is switched off asks for nothing, and the switch works while the capture runs.
+        const bool sameAudio = _wanted.audio.channels == kAudioDisabled || IsSameFormat(_wanted.audio, m_askedAudio);
+        if (VidProps_IsEqual(_wanted.video, GetFormat().video) && sameAudio) return S_FALSE;
         StopRunning();
     }
     if (!KX_ASSERT_TEXT(m_state == eMS_Stopped, "m_eState == eMS_Stopped")) return kChannelBusy;
@@ -125,6 +126,7 @@ HRESULT MCaptureAJA2::Capture_Start(const AVProps& _wanted, MFrameCallback* _cal
 
 HRESULT MCaptureAJA2::Start(const AVProps& _wanted, MFrameCallback* _callback, bool _resumes) {
     m_wanted = _wanted;
+    if (_wanted.audio.channels != kAudioDisabled) m_askedAudio = _wanted.audio;
     m_callback = _callback;
     return ComBoundary([&] {
         const InputOwner owner{m_props, m_audioEnabled, _callback,

@@ -55,7 +55,7 @@ void RunningInput::TakeBoard() {
         Throw(kChannelBusy);
     }
     const std::optional<bool> multiformat =
-        MultiFormatModeForStart(m_board, m_owner.props->GetAttribute<bool>(kMultiFormatProperty, true));
+        MultiFormatModeForStart(m_board, m_owner.props->GetAttribute<bool>(kMultiFormatProperty, true), m_locks);
     if (!multiformat || (!*multiformat && AsksForAnotherFormat())) Throw(kBoardHasOtherFormat);
     m_multiformat = ApplyMultiFormat(m_board, *multiformat, m_changes);
     m_taskMode.emplace(m_board);

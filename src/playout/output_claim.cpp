@@ -144,9 +144,9 @@ void OutputClaim::TakeFormat(bool _wantsMultiformat) {
         if (m_formatLock) return;
         KX_LOG(kLogError, L"AJALocker::LockFormat(%ws) Format:%d FORMAT LOCKED", m_board.name.boardIdentifier.c_str(),
                m_plan.format.video);
-        Throw(_wantsMultiformat ? kInitLockRefused : kInitOtherFormat);
+        Throw(_byRate ? kInitLockRefused : kInitOtherFormat);
     };
-    const std::optional<bool> mode = MultiFormatModeForStart(m_board, _wantsMultiformat);
+    const std::optional<bool> mode = MultiFormatModeForStart(m_board, _wantsMultiformat, m_locks);
     if (!mode) Throw(kInitOtherFormat);
     const bool expected = *mode;
     lock(expected);

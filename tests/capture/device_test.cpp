@@ -3,6 +3,7 @@
 
 #include "capture/capture_device.h"
 #include "fixture.h"
+#include "media/aud_props.h"
 
 namespace kx::test {
 namespace {
@@ -146,6 +147,14 @@ TEST_F(Device, StartGoesOnWithoutMultiFormatBesideChannelsThatRunWithoutIt) {
     EXPECT_EQ(device->Capture_Start(Wanted(eMVF_HD720_50p), nullptr), -10);
 }
 
+TEST_F(Device, StartBesideOthersOnABoardThatDoesNotTellItsModeLeavesTheMode) {
+    AddBoard(DEVICE_ID_CORVID88);
+    const auto held = AJALocker::LockFormat(board, kHd, false);
+    rig.FailOnce("GetMultiFormatMode");
+    EXPECT_EQ(Channel(0)->Capture_Start(Wanted(eMVF_HD1080_50i), nullptr), -10);
+    EXPECT_FALSE(rig.State().multiFormat);
+}
+
 TEST_F(Device, BoardWithOneFormatTakesFurtherChannelsOnlyInThatFormat) {
     AddBoard(DEVICE_ID_CORVID24);
     const auto held = AJALocker::LockFormat(board, kHd, false);
@@ -161,7 +170,12 @@ TEST_F(Device, SecondStartWithTheSamePictureChangesNothing) {
     ASSERT_EQ(device->Capture_Start({}, nullptr), S_OK);
     ASSERT_TRUE(rig.WaitUntilWaiting(NTV2_CHANNEL1));
     EXPECT_EQ(device->Capture_Start(Wanted(eMVF_HD1080_50i), nullptr), S_FALSE);
+    // Sound that is switched off asks for no other sound: the switch works while the capture runs.
+    AVProps silent = Wanted(eMVF_HD1080_50i);
+    silent.audio.channels = kAudioDisabled;
+    EXPECT_EQ(device->Capture_Start(silent, nullptr), S_FALSE);
     EXPECT_NE(rig.Status(NTV2_CHANNEL1).state, NTV2_AUTOCIRCULATE_DISABLED);
+    EXPECT_EQ(rig.Status(NTV2_CHANNEL1).starts, 1U);
 }
 
 TEST_F(Device, RestartForAnotherFormatKeepsTheStreamUntilTheStop) {

@@ -163,6 +163,21 @@ TEST(BoardWide, AStartLeavesWhatARunningChannelSet) {
     }
 }
 
+// A capture takes its format's lock only when its signal comes; until then its channel shows that it runs, in the mode
+// that it has set.
+TEST(BoardWide, AStartLeavesTheMultiFormatModeOfACaptureThatWaitsForItsSignal) {
+    Station station;
+    Capture capture(station.module, NTV2_CHANNEL1);
+    ASSERT_EQ(capture.Start(), S_OK);
+    ASSERT_TRUE(station.rig.State().multiFormat);
+    const Playout playout(station.module, NTV2_CHANNEL3);
+    playout.Set(L"multiformat", L"false");
+    EXPECT_EQ(playout.Put(station.runtime.MakeFrame(eMVF_HD720_50p).Get()), kFormatNotUsable);
+    EXPECT_TRUE(station.rig.State().multiFormat);
+    station.rig.Generate(Sdi(1), {.format = NTV2_FORMAT_1080i_5000});
+    EXPECT_EQ(InfoOf(StepToAFrame(station.rig, NTV2_CHANNEL1, capture)).props.video.videoFormat, eMVF_HD1080_50i);
+}
+
 // On a board with one audio system an input and an output share it, and a change of its channels by one would garble
 // the other's sound. The first to start sets them, and the other takes them as they are.
 TEST(BoardWide, AnInputAndAnOutputOfOneAudioSystemKeepTheChannelsOfTheFirst) {
