@@ -32,11 +32,11 @@ Setting<ULWord> AudioChannelsOrAll(NTV2AudioSystem _system, ULWord _all) {
 }  // namespace
 
 SharedAudioFormat::SharedAudioFormat(const BoardChannel& _board, NTV2AudioSystem _system, ULWord _channels,
-                                     NTV2AudioRate _rate)
+                                     NTV2AudioRate _rate, HANDLE _abort)
     : m_channels(_board, BoardSetting::AudioChannels + _system,
                  AudioChannelsOrAll(_system, static_cast<ULWord>(NTV2DeviceGetMaxAudioChannels(_board.model))),
-                 _channels),
-      m_rate(_board, BoardSetting::AudioRate + _system, AudioRateOf(_system), _rate) {
+                 _channels, _abort),
+      m_rate(_board, BoardSetting::AudioRate + _system, AudioRateOf(_system), _rate, _abort) {
     for (const SharedSetting* setting : {&m_channels, &m_rate}) {
         if (!setting->IsApplied() && !setting->IsShared()) Throw(E_FAIL);
     }

@@ -24,8 +24,9 @@ private:
 class SharedAudioFormat {
 public:
     // A board has no mode for some counts, and then takes all the channels that it has. Throws when it refuses both,
-    // or the rate, while nobody else uses the system.
-    SharedAudioFormat(const BoardChannel& _board, NTV2AudioSystem _system, ULWord _channels, NTV2AudioRate _rate);
+    // or the rate, while nobody else uses the system, and E_ABORT when `_abort` is set while it waits for the record.
+    SharedAudioFormat(const BoardChannel& _board, NTV2AudioSystem _system, ULWord _channels, NTV2AudioRate _rate,
+                      HANDLE _abort = nullptr);
 
     // A stop then leaves them as they are; until then the last to let go puts them back.
     void LeaveOnRelease() noexcept;

@@ -11,12 +11,14 @@ namespace kx {
 namespace {
 
 constexpr size_t kSettings = static_cast<size_t>(BoardSetting::Count);
-constexpr size_t kUsers = NTV2_MAX_NUM_CHANNELS;
+constexpr size_t kUsers = 8;  // by channel
+static_assert(NTV2_MAX_NUM_CHANNELS <= kUsers);
 
-// The number changes with the record's layout, so that modules of two versions keep records of their own. Two boards
-// may have one identifier text, so from the second board on, as in the channels' locks, the index tells them apart.
+// The number changes with the record's layout, so that modules of two versions keep records of their own; the size
+// below is checked so that no change of layout goes unnoticed. Two boards may have one identifier text, so from the
+// second board on, as in the channels' locks, the index tells them apart.
 std::wstring RecordName(const ChannelName& _name) {
-    const std::wstring name = Format(L"Kestrix.AJA2.BoardSettings2-%ws", _name.boardIdentifier);
+    const std::wstring name = Format(L"Kestrix.AJA2.BoardSettings3-%ws", _name.boardIdentifier);
     return _name.boardIndex == 0 ? name : Format(L"%ws (%u)", name, _name.boardIndex);
 }
 
@@ -51,6 +53,7 @@ void SharedSetting::View::operator()(Record* _record) const noexcept {
 
 std::pair<CSmartHandle, std::unique_ptr<SharedSetting::Record, SharedSetting::View>> SharedSetting::OpenRecord(
     const BoardChannel& _board) {
+    static_assert(sizeof(Record) == 960, "a new layout needs a new name");
     const std::wstring name = RecordName(_board.name);
     CSmartHandle mapping(
         CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(Record), name.c_str()));
@@ -62,22 +65,23 @@ std::pair<CSmartHandle, std::unique_ptr<SharedSetting::Record, SharedSetting::Vi
 }
 
 bool SharedSetting::UnlessReliedOn(const BoardChannel& _board, BoardSetting _setting,
-                                   const std::function<void()>& _change) {
+                                   const std::function<void()>& _change, HANDLE _abort) {
     auto [mapping, record] = OpenRecord(_board);
-    const SetupLock lock((RecordName(_board.name) + L".Mutex").c_str());
+    const SetupLock lock((RecordName(_board.name) + L".Mutex").c_str(), _abort);
     if (OthersRely(*record, static_cast<size_t>(_setting), _board)) return false;
     _change();
     return true;
 }
 
-SharedSetting::SharedSetting(const BoardChannel& _board, BoardSetting _setting, Access _access, ULWord _wanted)
+SharedSetting::SharedSetting(const BoardChannel& _board, BoardSetting _setting, Access _access, ULWord _wanted,
+                             HANDLE _abort)
     : m_board(_board),
       m_setting(static_cast<size_t>(_setting)),
       m_access(std::move(_access)),
       m_mutexName(RecordName(_board.name) + L".Mutex") {
     std::tie(m_mapping, m_record) = OpenRecord(_board);
 
-    const SetupLock lock(m_mutexName.c_str());
+    const SetupLock lock(m_mutexName.c_str(), _abort);
     Record::Setting& setting = m_record->settings[m_setting];
     setting.users[m_board.Channel()] = GetCurrentProcessId();
     m_shared = OthersRely(*m_record, m_setting, m_board);
@@ -107,9 +111,13 @@ SharedSetting::~SharedSetting() {
         const SetupLock lock(m_mutexName.c_str());
         Record::Setting& setting = m_record->settings[m_setting];
         setting.users[m_board.Channel()] = 0;
+        // The board's value is then the one that stays, also when others still rely on the setting.
+        if (m_leaves) {
+            setting.isSaved = FALSE;
+            return;
+        }
         if (OthersRely(*m_record, m_setting, m_board) || !setting.isSaved) return;
         setting.isSaved = FALSE;
-        if (m_leaves) return;
         if (!m_access.write(setting.saved)) {
             KX_LOG(kLogError, L"(%ws) - setting %u of the board NOT PUT BACK", m_board.name.deviceName.c_str(),
                    static_cast<unsigned>(m_setting));

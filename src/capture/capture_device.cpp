@@ -118,9 +118,9 @@ HRESULT MCaptureAJA2::Capture_Start(const AVProps& _wanted, MFrameCallback* _cal
     // A device that a stop or a failed start left open runs with the stream all the same.
     if (!m_stream) TakeStream();
     const HRESULT started = Start(_wanted, _callback, wasStarted);
-    // A start that failed gives back the board's stream when it was this start that took it. The device stays open,
-    // as after a stop.
-    if (FAILED(started) && !hadStream) m_stream.reset();
+    // A start that failed gives back the board's stream when it was this start that took it, or when it stopped a
+    // running capture to start again: the device stays open, as after a stop.
+    if (FAILED(started) && (!hadStream || wasStarted)) m_stream.reset();
     return started;
 }
 

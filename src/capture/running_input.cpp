@@ -196,7 +196,7 @@ HRESULT RunningInput::SetupAndStartAutoCirculate() {
         const int all = NTV2DeviceGetMaxAudioChannels(m_board.model);
         m_sharedAudio.reset();
         m_sharedAudio.emplace(m_board, audioSystem, m_request.audioChannels < 1 ? all : m_request.audioChannels,
-                              m_request.audioRate);
+                              m_request.audioRate, m_thread.StopEvent());
         RouteInputSignal(m_board, plan);
         InitInputRing(lead, plan, audioSystem, m_thread);
         m_storeState = ReadStoreState();

@@ -86,10 +86,11 @@ void OutputClaim::TakeHdmiOutput() {
     RefuseHdmi();
 }
 
-bool OutputClaim::TakeLtcOutputs() {
+bool OutputClaim::TakeLtcOutputs(HANDLE _abort) {
     if (!m_ltcOutputs) {
-        SharedSetting::UnlessReliedOn(m_board, BoardSetting::LtcOutputs,
-                                      [this] { m_ltcOutputs.emplace(m_board, BoardSetting::LtcOutputs); });
+        SharedSetting::UnlessReliedOn(
+            m_board, BoardSetting::LtcOutputs, [this] { m_ltcOutputs.emplace(m_board, BoardSetting::LtcOutputs); },
+            _abort);
     }
     return m_ltcOutputs.has_value();
 }

@@ -43,8 +43,9 @@ public:
     }
 
     // Whether this playout has the board's LTC outputs, which carry the timecode of one playout at a time: the first
-    // to ask has them until its stop. For the output thread. Throws when the board's shared record cannot be had.
-    bool TakeLtcOutputs();
+    // to ask has them until its stop. For the output thread, whose stop event ends the wait for the board's shared
+    // record (E_ABORT). Throws when that record cannot be had.
+    bool TakeLtcOutputs(HANDLE _abort);
 
 private:
     bool StillFeedsHdmi() const;

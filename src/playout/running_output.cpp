@@ -1,6 +1,7 @@
 #include "playout/running_output.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "aja/board_call.h"
 #include "aja/format_maps.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr int kBufferMinWhenMissing = 2;
 constexpr int kLeastOnBoard = 2;
 constexpr DWORD kAfterFailedWaitMs = 1;
-constexpr int64_t kLtcRequestInterval = kTicksPerSecond;
 
 // What goes wrong in one part of a frame is logged, and the rest of the frame still plays.
 template <class Work>
@@ -86,10 +86,10 @@ void RunningOutput::RunThread() {
 }
 
 void RunningOutput::FeedBoard() {
-    AskForLtcOutputs();
     AUTOCIRCULATE_STATUS status;
-    if (!KX_BOARD_TRY(m_board.card.AutoCirculateGetStatus(m_board.Channel(), status)) || !WantsFrame(status))
-        return WaitForInterrupt(status);
+    const bool known = KX_BOARD_TRY(m_board.card.AutoCirculateGetStatus(m_board.Channel(), status));
+    if (known) AskForLtcOutputs(status);
+    if (!known || !WantsFrame(status)) return WaitForInterrupt(status);
     // Until the first transfer nothing is on air, and the thread waits for the host. From then on it sees each
     // interrupt, whether the host keeps ahead of the board or puts each frame just in time; only a put that already
     // waits for the place is waited for, so that a host that keeps ahead fills the ring.
@@ -109,12 +109,13 @@ void RunningOutput::FeedBoard() {
     WaitForInterrupt(status);
 }
 
-// A playout that does not have them asks again each second, so that they go on when the one that had them stops.
-void RunningOutput::AskForLtcOutputs() {
-    const int64_t now = m_clock.GetTime();
-    if (m_drivesLtc || now < m_nextLtcRequest) return;
-    m_nextLtcRequest = now + kLtcRequestInterval;
-    m_drivesLtc = m_claim.TakeLtcOutputs();
+// A playout that does not have them asks again after each second of frames played, so that they go on when the one
+// that had them stops.
+void RunningOutput::AskForLtcOutputs(const AUTOCIRCULATE_STATUS& _status) {
+    const ULWord played = _status.GetProcessedFrameCount();
+    if (m_drivesLtc || played < m_nextLtcRequest) return;
+    m_nextLtcRequest = played + static_cast<ULWord>(std::ceil(GetFramesPerSecond(m_frameRate)));
+    m_drivesLtc = m_claim.TakeLtcOutputs(m_thread.StopEvent());
     if (m_drivesLtc) m_timecode.DriveLtc(m_transfer);
 }
 

@@ -38,7 +38,7 @@ private:
     void FeedBoard();
     bool WantsFrame(const AUTOCIRCULATE_STATUS& _status) const;
     void WaitForInterrupt(const AUTOCIRCULATE_STATUS& _status);
-    void AskForLtcOutputs();
+    void AskForLtcOutputs(const AUTOCIRCULATE_STATUS& _status);
     void OnNextFrame(const PlayableFrame& _frame);
     void InsertAncillary(const PlayableFrame& _frame);
     void UpdateStatistics(IKXFrame& _frame);
@@ -59,7 +59,7 @@ private:
     OutputTimecode m_timecode;
     bool m_subscribed = false;
     bool m_drivesLtc = false;
-    int64_t m_nextLtcRequest = 0;
+    ULWord m_nextLtcRequest = 0;  // in frames played
     MClock m_clock;
     int64_t m_lastStep = 0;
     // Whose picture the last transfer sent: the host's frame or its fill. Held, so that it can be sent again; none

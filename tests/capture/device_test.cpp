@@ -178,6 +178,16 @@ TEST_F(Device, SecondStartWithTheSamePictureChangesNothing) {
     EXPECT_EQ(rig.Status(NTV2_CHANNEL1).starts, 1U);
 }
 
+TEST_F(Device, FailedRestartGivesTheStreamBackAsAStopDoes) {
+    AddBoard(DEVICE_ID_CORVID88);
+    const auto device = Channel(0);
+    ASSERT_EQ(device->Capture_Start(Wanted(eMVF_HD1080_50i), nullptr), S_OK);
+    const auto held = AJALocker::LockChannel(NameOf(NTV2_CHANNEL2));
+    EXPECT_EQ(device->Capture_Start(Wanted(eMVF_4K_UHD_25p), nullptr), kChannelBusy);
+    EXPECT_EQ(device->GetState(), eMS_Stopped);
+    EXPECT_EQ(rig.State().streamApplication, 0U);
+}
+
 TEST_F(Device, RestartForAnotherFormatKeepsTheStreamUntilTheStop) {
     AddBoard(DEVICE_ID_CORVID88);
     const auto device = Channel(0);

@@ -3,7 +3,6 @@
 
 #include "playout/player.h"
 #include "support/cue.h"
-#include "support/wait.h"
 
 namespace kx::test {
 namespace {
@@ -72,10 +71,10 @@ TEST(PlayoutAncillary, LtcCarriesTheTimecodeOfOnePlayoutAtATime) {
     EXPECT_EQ(ltc(), "01:00:00:00");
     first->DeviceClose();
     show(second, 3);
-    EXPECT_TRUE(test::Eventually([&] {
-        studio.rig.Step();
-        return ltc() == "03:00:00:00";
-    }));
+    // The second asks again within a second of frames.
+    for (int frame = 0; frame < 30 && ltc() != "03:00:00:00"; ++frame)
+        ASSERT_TRUE(studio.rig.StepWhenWaiting(NTV2_CHANNEL3));
+    EXPECT_EQ(ltc(), "03:00:00:00");
     show(first, 4);
     studio.rig.Step(2);
     EXPECT_EQ(ltc(), "03:00:00:00");

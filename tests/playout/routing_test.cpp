@@ -115,15 +115,21 @@ TEST(PlayoutRouting, AnHdPlayoutOnHdmiHasTheRasterModeOfHdBesideA4KOutput) {
 }
 
 // A stop leaves the last picture on HDMI as on SDI; under the raster mode that it was found in, it could not be seen.
+// Also when a 4K output that started before it, and found that mode, stops after it.
 TEST(PlayoutRouting, AStoppedPlayoutOnHdmiLeavesItsPictureInItsRasterMode) {
-    Studio studio(DEVICE_ID_KONA5_8KMK);
-    studio.rig.Change([](ntv2sim::BoardState& _state) { _state.hdmi.mode = NTV2_HDMI_V2_4K_PLAYBACK; });
-    const Player onHdmi(studio.rig, 0, {{L"line-out", L"hdmi"}});
-    const Frame programme = studio.Picture(eMVF_HD1080_50i);
-    onHdmi.Show(programme);
-    onHdmi->DeviceClose();
-    EXPECT_EQ(studio.rig.State().hdmi.mode, NTV2_HDMI_V2_HDSD_BIDIRECTIONAL);
-    EXPECT_TRUE(studio.Shows(Hdmi(), programme));
+    for (const bool beside4K : {false, true}) {
+        Studio studio(DEVICE_ID_KONA5_8KMK);
+        studio.rig.Change([](ntv2sim::BoardState& _state) { _state.hdmi.mode = NTV2_HDMI_V2_4K_PLAYBACK; });
+        const Player onSdi(studio.rig, 2);
+        if (beside4K) onSdi.Show(studio.Picture(eMVF_4K_UHD_25p));
+        const Player onHdmi(studio.rig, 0, {{L"line-out", L"hdmi"}});
+        const Frame programme = studio.Picture(eMVF_HD1080_50i);
+        onHdmi.Show(programme);
+        onHdmi->DeviceClose();
+        onSdi->DeviceClose();
+        EXPECT_EQ(studio.rig.State().hdmi.mode, NTV2_HDMI_V2_HDSD_BIDIRECTIONAL) << beside4K;
+        EXPECT_TRUE(studio.Shows(Hdmi(), programme));
+    }
 }
 
 TEST(PlayoutRouting, QuadrantsHoldFourChannelsAndLeaveNothingAtTheStop) {
