@@ -1,4 +1,4 @@
-// The modes of a whole board that every start sets. The caller holds its device's lock.
+// The modes of a whole board that every start sets. The caller holds its device's lock, or is the device's thread.
 #pragma once
 
 #include <optional>
