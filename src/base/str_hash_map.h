@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <span>
 #include <string>
@@ -17,6 +18,9 @@ namespace kx {
 
 template <class Value, bool kUniqueKeys>
 class CStrIndexMapBase {
+    // Most maps of a tree hold a few entries, which are searched through. The index comes with the entry after these.
+    static constexpr int kSearched = 8;
+
 public:
     struct Entry {
         std::wstring key;
@@ -24,16 +28,42 @@ public:
         uint64_t hash;
     };
 
-    // The positions of a key, ascending. Valid until the map is changed.
-    std::span<const int> FindAll(std::wstring_view _key) const noexcept {
-        if (m_isLone) return std::span<const int>(&kFirst, GetSize() == 1 && IsKeyAt(0, Hash(_key), _key) ? 1 : 0);
-        const std::vector<int>* found = FindGroup(*this, Hash(_key), _key);
-        return found ? std::span<const int>(*found) : std::span<const int>();
+    // The positions of a key, ascending: the index's group, or those that a search found. Valid until the map is
+    // changed; a copy is as good.
+    class Positions {
+    public:
+        const int* begin() const noexcept { return m_group ? m_group->data() : m_found.data(); }
+        const int* end() const noexcept { return begin() + size(); }
+        size_t size() const noexcept { return m_group ? m_group->size() : m_count; }
+        bool empty() const noexcept { return size() == 0; }
+        int front() const noexcept { return *begin(); }
+        int operator[](size_t _index) const noexcept { return begin()[_index]; }
+
+    private:
+        friend class CStrIndexMapBase;
+        const std::vector<int>* m_group = nullptr;
+        std::array<int, kSearched> m_found{};
+        size_t m_count = 0;
+    };
+
+    Positions FindAll(std::wstring_view _key) const noexcept {
+        Positions positions;
+        const uint64_t hash = Hash(_key);
+        if (m_indexed) {
+            static const std::vector<int> kNone;
+            const std::vector<int>* group = FindGroup(*this, hash, _key);
+            positions.m_group = group ? group : &kNone;
+            return positions;
+        }
+        for (int position = 0; position < GetSize(); ++position) {
+            if (IsKeyAt(position, hash, _key)) positions.m_found[positions.m_count++] = position;
+        }
+        return positions;
     }
 
     // The first position of a key, or -1.
     int FindKey(std::wstring_view _key) const noexcept {
-        const std::span<const int> positions = FindAll(_key);
+        const Positions positions = FindAll(_key);
         return positions.empty() ? -1 : positions.front();
     }
 
@@ -53,8 +83,8 @@ public:
     bool InsertAt(int _position, std::wstring_view _key, Value _value) {
         if (_position < 0 || _position > GetSize() || (kUniqueKeys && FindKey(_key) >= 0)) return false;
         const uint64_t hash = Hash(_key);
-        if (m_entries.empty() && m_isLone) {
-            m_entries.push_back({std::wstring(_key), std::move(_value), hash});
+        if (!m_indexed && GetSize() < kSearched) {
+            m_entries.insert(m_entries.begin() + _position, {std::wstring(_key), std::move(_value), hash});
             return true;
         }
         StartIndex();
@@ -68,7 +98,8 @@ public:
     bool ReplaceAt(int _position, std::wstring_view _key, Value _value) {
         if (!IsValidPosition(_position)) return false;
         Entry entry{std::wstring(_key), std::move(_value), Hash(_key)};
-        if (!m_isLone && !IsKeyAt(_position, entry.hash, _key)) {
+        if (!m_indexed && kUniqueKeys && !IsKeyAt(_position, entry.hash, _key) && FindKey(_key) >= 0) return false;
+        if (m_indexed && !IsKeyAt(_position, entry.hash, _key)) {
             if (kUniqueKeys && FindKey(_key) >= 0) return false;
             // Left first: until the entry is swapped, its new group would pass for the old one.
             std::vector<int>& positions = MakeRoomInIndex(entry.hash, _key);
@@ -81,8 +112,8 @@ public:
 
     bool RemoveAt(int _position) noexcept {
         if (!IsValidPosition(_position)) return false;
-        if (!m_isLone) RemoveFromIndex(_position);
-        if (_position != GetSize() - 1) ShiftPositions(_position, -1);
+        if (m_indexed) RemoveFromIndex(_position);
+        if (m_indexed && _position != GetSize() - 1) ShiftPositions(_position, -1);
         m_entries.erase(m_entries.begin() + _position);
         return true;
     }
@@ -91,6 +122,7 @@ public:
         m_index.clear();
         m_aliases.clear();
         m_entries.clear();
+        m_indexed = false;
     }
 
     int GetSize() const noexcept { return static_cast<int>(m_entries.size()); }
@@ -103,8 +135,6 @@ public:
     auto end() const noexcept { return m_entries.end(); }
 
 private:
-    static constexpr int kFirst = 0;
-
     // Each key has a group of positions. The index holds one group for each hash; a key that only hashes like another
     // one has its group among the aliases, which are rare, so that a lookup costs one search and one comparison.
     using Index = std::unordered_map<uint64_t, std::vector<int>>;
@@ -152,10 +182,19 @@ private:
         return alias == last ? nullptr : &alias->second;
     }
 
+    // Should it fail half-way, the map goes on without an index.
     void StartIndex() {
-        if (!m_isLone) return;
-        Enter(MakeRoomInIndex(m_entries[0].hash, m_entries[0].key), kFirst);
-        m_isLone = false;
+        if (m_indexed) return;
+        try {
+            for (int position = 0; position < GetSize(); ++position) {
+                Enter(MakeRoomInIndex(m_entries[position].hash, m_entries[position].key), position);
+            }
+        } catch (...) {
+            m_index.clear();
+            m_aliases.clear();
+            throw;
+        }
+        m_indexed = true;
     }
 
     // After this, entering one position cannot fail.
@@ -205,8 +244,7 @@ private:
     std::vector<Entry> m_entries;
     Index m_index;
     Aliases m_aliases;
-    // The index is not used until a second entry comes. Most maps of a tree only ever hold their element's text.
-    bool m_isLone = true;
+    bool m_indexed = false;
 };
 
 template <class Value>

@@ -51,7 +51,7 @@ XMLNodePtr XMLNodeImpl::Step(const PathItem& _item, Create _create) {
 }
 
 XMLNodePtr XMLNodeImpl::FindChild(std::wstring_view _name, int _index) const {
-    const std::span<const int> positions = m_children.FindAll(_name);
+    const auto positions = m_children.FindAll(_name);
     if (!_name.empty()) {
         return _index >= 0 && _index < std::ssize(positions) ? m_children.GetValueAt(positions[_index]) : XMLNodePtr();
     }

@@ -100,21 +100,32 @@ TEST(Maps, HashHasItsReferenceValues) {
     EXPECT_NE(StrHash64(std::wstring(24, L'a') + L'b', true), StrHash64(L'b' + std::wstring(24, L'a'), true));
 }
 
+// A small map is searched through and a larger one indexed; both must behave alike.
+template <class Map>
+void AddFillers(Map& _map, int _count) {
+    for (int filler = 0; filler < _count; ++filler) _map.Add(L"filler" + std::to_wstring(filler), 0);
+}
+
+constexpr int kFillers[] = {0, 12};
+
 // The hash sets bit 0x20 of each character's low byte, which folds these pairs as well as the letters.
 TEST(Maps, KeysThatOnlyHashAlikeStayApart) {
     const std::pair<const wchar_t*, const wchar_t*> kAlike[] = {
         {L"a_b", L"A\177B"}, {L"k", L"\x044B"}, {L"[", L"{"}, {L"^x", L"~X"}, {L"@", L"`"}};
-    for (const auto& [first, second] : kAlike) {
-        ASSERT_EQ(StrHash64(first, true), StrHash64(second, true));
-        CStrHashMap<int> map;
-        EXPECT_TRUE(map.Add(first, 1));
-        EXPECT_TRUE(map.Add(second, 2)) << testing::PrintToString(std::wstring(second));
-        EXPECT_FALSE(map.Add(ToLower(first), 3));
-        EXPECT_EQ(*map.Find(first), 1);
-        EXPECT_EQ(*map.Find(second), 2);
-        EXPECT_TRUE(map.RemoveAt(0));
-        EXPECT_EQ(map.Find(first), nullptr);
-        EXPECT_EQ(*map.Find(second), 2);
+    for (const int fillers : kFillers) {
+        for (const auto& [first, second] : kAlike) {
+            ASSERT_EQ(StrHash64(first, true), StrHash64(second, true));
+            CStrHashMap<int> map;
+            EXPECT_TRUE(map.Add(first, 1));
+            AddFillers(map, fillers);
+            EXPECT_TRUE(map.Add(second, 2)) << testing::PrintToString(std::wstring(second));
+            EXPECT_FALSE(map.Add(ToLower(first), 3));
+            EXPECT_EQ(*map.Find(first), 1);
+            EXPECT_EQ(*map.Find(second), 2);
+            EXPECT_TRUE(map.RemoveAt(0));
+            EXPECT_EQ(map.Find(first), nullptr);
+            EXPECT_EQ(*map.Find(second), 2);
+        }
     }
     CStrHashMap<int> cased;
     EXPECT_TRUE(cased.Add(L"\u00C9cran", 1));
@@ -122,11 +133,15 @@ TEST(Maps, KeysThatOnlyHashAlikeStayApart) {
 
     CStrHashMultiMap<int> multi;
     for (const wchar_t* key : {L"[", L"{", L"x", L"[", L"{"}) multi.Add(key, 0);
-    EXPECT_EQ(std::vector(multi.FindAll(L"{").begin(), multi.FindAll(L"{").end()), (std::vector{1, 4}));
+    const auto positions = [&](const wchar_t* _key) {
+        const auto found = multi.FindAll(_key);
+        return std::vector<int>(found.begin(), found.end());
+    };
+    EXPECT_EQ(positions(L"{"), (std::vector{1, 4}));
     EXPECT_TRUE(multi.ReplaceAt(1, L"[", 0));
     EXPECT_TRUE(multi.ReplaceAt(3, L"x", 0));
-    EXPECT_EQ(std::vector(multi.FindAll(L"[").begin(), multi.FindAll(L"[").end()), (std::vector{0, 1}));
-    EXPECT_EQ(std::vector(multi.FindAll(L"{").begin(), multi.FindAll(L"{").end()), (std::vector{4}));
+    EXPECT_EQ(positions(L"["), (std::vector{0, 1}));
+    EXPECT_EQ(positions(L"{"), (std::vector{4}));
     EXPECT_EQ(multi.FindAll(L"X").size(), 2U);
 
     CSimpleMap2<std::wstring, int> exact;
@@ -136,19 +151,32 @@ TEST(Maps, KeysThatOnlyHashAlikeStayApart) {
 }
 
 TEST(Maps, IndexFollowsInsertionRemovalAndRenaming) {
-    CStrHashMultiMap<int> map;
-    const auto positions = [&](const wchar_t* _key) {
-        return std::vector<int>(map.FindAll(_key).begin(), map.FindAll(_key).end());
-    };
-    for (const wchar_t* key : {L"x", L"y", L"X"}) map.Add(key, 0);
-    EXPECT_TRUE(map.InsertAt(1, L"x", 0));
-    EXPECT_EQ(positions(L"x"), (std::vector{0, 1, 3}));
-    EXPECT_TRUE(map.RemoveAt(0));
-    EXPECT_EQ(positions(L"x"), (std::vector{0, 2}));
-    EXPECT_TRUE(map.ReplaceAt(1, L"x", 0));
-    EXPECT_EQ(positions(L"x"), (std::vector{0, 1, 2}));
-    EXPECT_EQ(map.FindKey(L"y"), -1);
-    EXPECT_FALSE(map.RemoveAt(3));
+    for (const int fillers : kFillers) {
+        SCOPED_TRACE(fillers);
+        CStrHashMultiMap<int> map;
+        // Positions of the entries after the fillers.
+        const auto positions = [&](const wchar_t* _key) {
+            const auto found = map.FindAll(_key);
+            std::vector<int> after;
+            for (const int position : found) after.push_back(position - fillers);
+            return after;
+        };
+        AddFillers(map, fillers);
+        for (const wchar_t* key : {L"x", L"y", L"X"}) map.Add(key, 0);
+        EXPECT_TRUE(map.InsertAt(fillers + 1, L"x", 0));
+        EXPECT_EQ(positions(L"x"), (std::vector{0, 1, 3}));
+        EXPECT_TRUE(map.RemoveAt(fillers));
+        EXPECT_EQ(positions(L"x"), (std::vector{0, 2}));
+        EXPECT_TRUE(map.ReplaceAt(fillers + 1, L"x", 0));
+        EXPECT_EQ(positions(L"x"), (std::vector{0, 1, 2}));
+        EXPECT_EQ(map.FindKey(L"y"), -1);
+        EXPECT_EQ(map.FindKey(L"FILLER0") == 0, fillers > 0);
+        EXPECT_FALSE(map.RemoveAt(fillers + 3));
+    }
+    CStrHashMap<int> unique;
+    AddFillers(unique, 3);
+    EXPECT_FALSE(unique.ReplaceAt(0, L"Filler1", 0)) << "another entry has that key";
+    EXPECT_TRUE(unique.ReplaceAt(1, L"FILLER1", 0));
 }
 
 }  // namespace
