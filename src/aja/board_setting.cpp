@@ -11,6 +11,8 @@ namespace kx {
 namespace {
 
 constexpr size_t kSettings = static_cast<size_t>(BoardSetting::Count);
+// Others hold the record's mutex only for a few board calls.
+constexpr DWORD kLongestReleaseWaitMs = 1000;
 constexpr size_t kUsers = 8;  // by channel
 static_assert(NTV2_MAX_NUM_CHANNELS <= kUsers);
 
@@ -106,9 +108,11 @@ SharedSetting::SharedSetting(const BoardChannel& _board, BoardSetting _setting, 
                static_cast<unsigned>(m_setting));
 }
 
+// A holder that stalls costs the value's return, not the stop: once this channel's lock is gone, nobody counts its
+// entry.
 SharedSetting::~SharedSetting() {
-    ComBoundary([this] {
-        const SetupLock lock(m_mutexName.c_str());
+    const HRESULT result = ComBoundary([this] {
+        const SetupLock lock(m_mutexName.c_str(), nullptr, kLongestReleaseWaitMs);
         Record::Setting& setting = m_record->settings[m_setting];
         setting.users[m_board.Channel()] = 0;
         // The board's value is then the one that stays, also when others still rely on the setting.
@@ -123,6 +127,9 @@ SharedSetting::~SharedSetting() {
                    static_cast<unsigned>(m_setting));
         }
     });
+    if (FAILED(result))
+        KX_LOG(kLogError, L"(%ws) - setting %u of the board NOT PUT BACK hr=%08X", m_board.name.deviceName.c_str(),
+               static_cast<unsigned>(m_setting), result);
 }
 
 bool SharedSetting::OthersRely(Record& _record, size_t _setting, const BoardChannel& _board) {

@@ -13,9 +13,9 @@ constexpr const wchar_t* kPlayoutSetupMutex = L"com.aja.ntv2.mutex.demo";
 // A named mutex, held for the object's life. The SDK's own AJALock does not reach other processes.
 class SetupLock {
 public:
-    // Waits for the mutex, and takes it over from a holder that has died. Throws when it cannot be had, and E_ABORT
-    // when the event `_abort` is set first.
-    explicit SetupLock(const wchar_t* _mutexName, HANDLE _abort = nullptr);
+    // Waits for the mutex, and takes it over from a holder that has died. Throws when it cannot be had, E_ABORT when
+    // the event `_abort` is set first, and kTimeout when it is not had in `_timeoutMs`.
+    explicit SetupLock(const wchar_t* _mutexName, HANDLE _abort = nullptr, DWORD _timeoutMs = INFINITE);
     SetupLock(const SetupLock&) = delete;
     SetupLock& operator=(const SetupLock&) = delete;
     ~SetupLock();

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,7 +28,7 @@ public:
     };
 
     // The positions of a key, ascending: the index's group, or those that a search found. Valid until the map is
-    // changed; a copy is as good.
+    // changed; a copy is as good. Keep it whole: a span of a temporary one would point into what is gone.
     class Positions {
     public:
         const int* begin() const noexcept { return m_group ? m_group->data() : m_found.data(); }
@@ -50,9 +49,7 @@ public:
         Positions positions;
         const uint64_t hash = Hash(_key);
         if (m_indexed) {
-            static const std::vector<int> kNone;
-            const std::vector<int>* group = FindGroup(*this, hash, _key);
-            positions.m_group = group ? group : &kNone;
+            positions.m_group = FindGroup(*this, hash, _key);
             return positions;
         }
         for (int position = 0; position < GetSize(); ++position) {

@@ -1,5 +1,7 @@
 #include "capture/capture_device.h"
 
+#include <algorithm>
+
 #include "aja/format_maps.h"
 #include "capture/capture_settings.h"
 #include "capture/input_choice.h"
@@ -15,6 +17,12 @@ namespace kx {
 namespace {
 
 constexpr ULWord kApplicationCode = NTV2_FOURCC('\'', 'Q', 'N', '\'');
+
+// A start without sound captures all the board's channels, as one that asks for no number does.
+AudProps AsAsked(AudProps _audio) {
+    _audio.channels = std::max(_audio.channels, 0);
+    return _audio;
+}
 constexpr int kIpAudioChannels = 16;
 
 }  // namespace
@@ -76,7 +84,10 @@ void MCaptureAJA2::OnLineIn(std::wstring_view _value) {
     if (!m_running || !kind || m_running->Reads(*kind)) return;
     StopRunning();
     const HRESULT result = Start(m_wanted, m_callback, true);
-    if (FAILED(result)) KX_LOG(kLogError, L"(%ws) - restart for \"line-in\" FAILED hr=%08X", GetName().c_str(), result);
+    if (FAILED(result)) {
+        KX_LOG(kLogError, L"(%ws) - restart for \"line-in\" FAILED hr=%08X", GetName().c_str(), result);
+        m_stream.reset();  // the device is stopped, as after a stop
+    }
 }
 
 HRESULT MCaptureAJA2::Capture_Open(const XMLParse::XMLNodePtr& _props) {
@@ -108,9 +119,10 @@ HRESULT MCaptureAJA2::Capture_Start(const AVProps& _wanted, MFrameCallback* _cal
     if (opens) {
         if (const HRESULT opened = Capture_Open(m_props); FAILED(opened)) return opened;
     } else if (wasStarted) {
-        // Sound that is asked for otherwise than before restarts too: a format that the host sets restarts in place.
-        // Sound that is switched off asks for nothing, and the switch works while the capture runs.
-        const bool sameAudio = _wanted.audio.channels == kAudioDisabled || IsSameFormat(_wanted.audio, m_askedAudio);
+        // Sound that is asked for otherwise than the running capture's restarts too: a format that the host sets
+        // restarts in place. Sound that is switched off asks for nothing, and the switch works while the capture runs.
+        const bool sameAudio =
+            _wanted.audio.channels == kAudioDisabled || IsSameFormat(AsAsked(_wanted.audio), AsAsked(m_wanted.audio));
         if (VidProps_IsEqual(_wanted.video, GetFormat().video) && sameAudio) return S_FALSE;
         StopRunning();
     }
@@ -126,7 +138,6 @@ HRESULT MCaptureAJA2::Capture_Start(const AVProps& _wanted, MFrameCallback* _cal
 
 HRESULT MCaptureAJA2::Start(const AVProps& _wanted, MFrameCallback* _callback, bool _resumes) {
     m_wanted = _wanted;
-    if (_wanted.audio.channels != kAudioDisabled) m_askedAudio = _wanted.audio;
     m_callback = _callback;
     return ComBoundary([&] {
         const InputOwner owner{m_props, m_audioEnabled, _callback,

@@ -46,8 +46,7 @@ private:
     IpConfig m_ipConfig;
     std::atomic<bool> m_audioEnabled = true;
 
-    AVProps m_wanted{};       // at the last start
-    AudProps m_askedAudio{};  // at the last start with sound
+    AVProps m_wanted{};  // at the last start
     std::optional<StreamOwnership> m_stream;
     std::unique_ptr<RunningInput> m_running;
 };

@@ -184,7 +184,7 @@ void RunningInput::HoldOnly(const std::vector<NTV2Channel>& _stores,
 // S_FALSE when the thread was asked to stop meanwhile. Unless it succeeds, the input is dropped.
 HRESULT RunningInput::SetupAndStartAutoCirculate() {
     const InputPlan& plan = *m_plan;
-    const HRESULT result = ComBoundary([&] {
+    const HRESULT outcome = ComBoundary([&] {
         const BoardChannel lead{m_board.card, m_board.model, m_board.name.Sibling(plan.Lead())};
         for (const NTV2Channel store : plan.stores) {
             if (!Contains(m_stores, store)) m_stores.push_back(store);
@@ -205,6 +205,8 @@ HRESULT RunningInput::SetupAndStartAutoCirculate() {
         return KX_ASSERT_TEXT(m_board.card.AutoCirculateStart(plan.Lead()), "bOK && \"AutoCirculateStart\"") ? S_OK
                                                                                                              : E_FAIL;
     });
+    // A stop ends the waits for the board's mutexes.
+    const HRESULT result = outcome == E_ABORT && !m_thread.IsWanted() ? S_FALSE : outcome;
     if (result == S_OK && m_sharedAudio) m_sharedAudio->LeaveOnRelease();
     if (FAILED(result)) {
         KX_LOG(kLogError, L"(%ws, Ch:%d, Input:%d, Format:%d) - SetupAndStartAutoCirculate() FAILED ajaSts=%d", Name(),

@@ -78,7 +78,8 @@ void RunningOutput::RunThread() {
     m_subscribed = m_board.card.SubscribeOutputVerticalEvent(m_board.Channel());
     while (m_thread.IsWanted()) {
         const HRESULT result = ComBoundary([this] { FeedBoard(); });
-        if (SUCCEEDED(result)) continue;
+        // A stop ends the wait for the board's record.
+        if (SUCCEEDED(result) || (result == E_ABORT && !m_thread.IsWanted())) continue;
         KX_LOG(kLogError, L"(%ws, Ch:%d) - a pass of the playout FAILED hr=%08X", m_board.name.deviceName.c_str(),
                m_board.Channel(), result);
         m_thread.WaitForStop(kAfterFailedWaitMs);

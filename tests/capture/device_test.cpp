@@ -1,6 +1,8 @@
 // Making the object, choosing a channel, and what a start takes from a board and a stop gives back.
 #include <kestrix/results.h>
 
+#include <future>
+
 #include "capture/capture_device.h"
 #include "fixture.h"
 #include "media/aud_props.h"
@@ -176,6 +178,42 @@ TEST_F(Device, SecondStartWithTheSamePictureChangesNothing) {
     EXPECT_EQ(device->Capture_Start(silent, nullptr), S_FALSE);
     EXPECT_NE(rig.Status(NTV2_CHANNEL1).state, NTV2_AUTOCIRCULATE_DISABLED);
     EXPECT_EQ(rig.Status(NTV2_CHANNEL1).starts, 1U);
+}
+
+// A start without sound captures with the board's own; sound that is asked for again is a change.
+TEST_F(Device, SoundAskedForAfterAStartWithoutItIsSetUp) {
+    AddBoard(DEVICE_ID_CORVID88);
+    const auto device = Channel(0);
+    AVProps high = Wanted(eMVF_HD1080_50i);
+    high.audio = {.channels = 8, .sampleRate = 96000, .bitsPerSample = 32};
+    AVProps silent = high;
+    silent.audio.channels = kAudioDisabled;
+    rig.Generate(Sdi(1), {kHd});
+    const auto rateOnceSetUp = [&](const AVProps& _wanted) {
+        EXPECT_EQ(device->Capture_Start(_wanted, nullptr), S_OK);
+        EXPECT_TRUE(rig.WaitUntilWaiting(NTV2_CHANNEL1));
+        return rig.State().audio[0].rate;
+    };
+    ASSERT_EQ(rateOnceSetUp(high), NTV2_AUDIO_96K);
+    ASSERT_EQ(device->Capture_Stop(), S_OK);
+    ASSERT_EQ(rateOnceSetUp(silent), NTV2_AUDIO_48K);
+    EXPECT_EQ(rateOnceSetUp(high), NTV2_AUDIO_96K);
+}
+
+// One that holds the mutex of the board's record and stalls costs the settings' return, never the stop.
+TEST_F(Device, StopEndsBesideAStalledHolderOfTheBoardsRecord) {
+    AddBoard(DEVICE_ID_CORVID88);
+    const auto device = Channel(0);
+    rig.Generate(Sdi(1), {kHd});
+    ASSERT_EQ(device->Capture_Start(Wanted(eMVF_HD1080_50i), nullptr), S_OK);
+    ASSERT_TRUE(rig.WaitUntilWaiting(NTV2_CHANNEL1));
+    const std::wstring name = L"Kestrix.AJA2.BoardSettings3-" + board + L".Mutex";
+    const CSmartHandle mutex(CreateMutexW(nullptr, TRUE, name.c_str()));
+    ASSERT_TRUE(mutex);
+    std::future<HRESULT> stop = std::async(std::launch::async, [&] { return device->Capture_Stop(); });
+    EXPECT_EQ(stop.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    ReleaseMutex(mutex.Get());
+    EXPECT_EQ(stop.get(), S_OK);
 }
 
 TEST_F(Device, FailedRestartGivesTheStreamBackAsAStopDoes) {
