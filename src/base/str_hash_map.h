@@ -95,9 +95,9 @@ public:
     bool ReplaceAt(int _position, std::wstring_view _key, Value _value) {
         if (!IsValidPosition(_position)) return false;
         Entry entry{std::wstring(_key), std::move(_value), Hash(_key)};
-        if (!m_indexed && kUniqueKeys && !IsKeyAt(_position, entry.hash, _key) && FindKey(_key) >= 0) return false;
-        if (m_indexed && !IsKeyAt(_position, entry.hash, _key)) {
-            if (kUniqueKeys && FindKey(_key) >= 0) return false;
+        const bool renames = !IsKeyAt(_position, entry.hash, _key);
+        if (renames && kUniqueKeys && FindKey(_key) >= 0) return false;
+        if (renames && m_indexed) {
             // Left first: until the entry is swapped, its new group would pass for the old one.
             std::vector<int>& positions = MakeRoomInIndex(entry.hash, _key);
             RemoveFromIndex(_position);

@@ -17,13 +17,13 @@ namespace kx {
 namespace {
 
 constexpr ULWord kApplicationCode = NTV2_FOURCC('\'', 'Q', 'N', '\'');
+constexpr int kIpAudioChannels = 16;
 
 // A start without sound captures all the board's channels, as one that asks for no number does.
 AudProps AsAsked(AudProps _audio) {
     _audio.channels = std::max(_audio.channels, 0);
     return _audio;
 }
-constexpr int kIpAudioChannels = 16;
 
 }  // namespace
 

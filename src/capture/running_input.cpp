@@ -194,7 +194,6 @@ HRESULT RunningInput::SetupAndStartAutoCirculate() {
         if (!SetupVideo(m_board, plan, m_multiformat, m_thread)) return S_FALSE;
         const NTV2AudioSystem audioSystem = SetupAudio(m_board, plan);
         const int all = NTV2DeviceGetMaxAudioChannels(m_board.model);
-        m_sharedAudio.reset();
         m_sharedAudio.emplace(m_board, audioSystem, m_request.audioChannels < 1 ? all : m_request.audioChannels,
                               m_request.audioRate, m_thread.StopEvent());
         RouteInputSignal(m_board, plan);
