@@ -33,11 +33,7 @@ private:
 };
 
 HMODULE Load(const std::wstring& _path, std::wstring_view _ownPath) noexcept {
-    if (EqualsNoCase(_path, _ownPath)) return ThisModule();
-    const HMODULE module =
-        LoadLibraryExW(_path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
-    const bool flagsUnknown = !module && GetLastError() == ERROR_INVALID_PARAMETER;
-    return flagsUnknown ? LoadLibraryW(_path.c_str()) : module;
+    return EqualsNoCase(_path, _ownPath) ? ThisModule() : Path_LoadLibrary(_path);
 }
 
 HMODULE FindRuntime() {

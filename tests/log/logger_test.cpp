@@ -143,7 +143,7 @@ TEST_F(Logger, LibraryBesideTheRuntimeComesFirstAndMustBeComplete) {
     const test::PrivateRegistry classes(HKEY_CLASSES_ROOT);
     classes.Set(L"CLSID\\{4F365177-473F-4ad5-A5C2-428FE0C8E03E}\\InprocServer32", nullptr,
                 (folder.Path() / L"Quintara.Runtime.dll").wstring());
-    EXPECT_TRUE(LogLibrary().HasEntryPoints()) << "with none there, the search path is tried";
+    EXPECT_TRUE(LogLibrary().HasEntryPoints()) << "with none there, the one beside the program is taken";
 
     std::filesystem::copy_file(L"incomplete_log_library.dll", folder.Path() / kLibrary);
     m_logger.Start();

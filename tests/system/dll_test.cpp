@@ -167,16 +167,14 @@ TEST(Dll, MakesNoObjectWithoutABoardOrOfAnUnknownClass) {
     EXPECT_EQ(station.module.Create(CLSID_KXRuntime, object), CLASS_E_CLASSNOTAVAILABLE);
 }
 
-// The runtime is looked for beside the module, and the log library where Windows looks for any.
-TEST(Dll, AnswersWithoutTheRuntimeAndTheLogLibrary) {
-    const LogFiles log;
+// The runtime is looked for beside the module.
+TEST(Dll, AnswersWithoutTheRuntime) {
     const TempFolder alone;
     std::filesystem::copy_file(Module::kName, alone.Path() / Module::kName);
     Rig rig;
     AddOwnBoards(rig, DEVICE_ID_CORVID88);
     rig.Generate(Sdi(1), {NTV2_FORMAT_1080i_5000});
     const Module module(alone.Path() / Module::kName);
-    ASSERT_TRUE(SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32));
 
     EXPECT_EQ(Playout(module, NTV2_CHANNEL2).Put(nullptr), E_POINTER);
     Capture capture(module, NTV2_CHANNEL1);
@@ -184,8 +182,6 @@ TEST(Dll, AnswersWithoutTheRuntimeAndTheLogLibrary) {
     ASSERT_TRUE(rig.StepWhenWaiting(NTV2_CHANNEL1, 4));
     EXPECT_FALSE(capture.Take());
     EXPECT_EQ(capture.Close(), S_OK);
-    EXPECT_TRUE(log.Files().empty());
-    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
 }
 
 void UseBothObjects(const Module& _module, Rig& _rig, const SimRuntime& _runtime) {
