@@ -59,6 +59,13 @@ HMODULE RuntimeModule() {
 
 }  // namespace
 
+std::wstring KXFactory_DllPlaces() {
+    const std::wstring ownPath = Path_OfModule(ThisModule());
+    const std::wstring pattern = Path_AddWildcard(kRuntimeFile);
+    return Path_Combine(ownPath, kRuntimeFile) + L", " + Path_Combine(ownPath, pattern) + L" or " +
+           Path_Combine(ownPath, Path_AddPrefix(pattern, kVendorPrefix));
+}
+
 HRESULT KXFactory_LoadFromDll(REFCLSID _class, CComPtr<IKXFactory>& _factory) {
     const HMODULE module = RuntimeModule();
     if (!module) return kFileNotFound;
