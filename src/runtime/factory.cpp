@@ -55,7 +55,7 @@ void TellMissing(HRESULT _created, const std::wstring& _manifest, HRESULT _loade
     StringFromGUID2(CLSID_KXRuntime, runtimeClass, static_cast<int>(std::size(runtimeClass)));
     KX_LOG(kLogError,
            L"###Err### RUNTIME NOT FOUND: COM did not create %ws%ws%ws (hr=%08X), "
-           L"and none was loaded from %ws (hr=%08X)",
+           L"and none was made from %ws (hr=%08X)",
            runtimeClass, hasManifest ? L" with the manifest " : L"", hasManifest ? _manifest.c_str() : L"", _created,
            KXFactory_DllPlaces().c_str(), _loaded);
 }
