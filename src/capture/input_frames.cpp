@@ -52,6 +52,8 @@ CComPtr<IKXFrame> InputFrames::Next(bool _withAudio) {
     AVProps format = m_format;
     if (!_withAudio) format.audio = {};
     CComPtr<IKXFrame> frame = CreateFrame(format);
+    // The factory has told of a missing runtime once, and each get answers so.
+    if (!frame && !KXFactory_Get()) return nullptr;
     const MFrameInfo info = KXFrame_InfoGet(frame.Get());
     if (!KX_ASSERT_TEXT(info.videoData && info.videoBytes >= m_pictureBytes, "cpMFFrame")) return nullptr;
 

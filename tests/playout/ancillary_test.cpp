@@ -3,6 +3,7 @@
 
 #include "playout/player.h"
 #include "support/cue.h"
+#include "support/open_log.h"
 
 namespace kx::test {
 namespace {
@@ -106,6 +107,19 @@ TEST(PlayoutAncillary, CaptionsTakeTheFormsThatAreAskedFor) {
         EXPECT_TRUE(packets[cdps] == (Packet{12, kPair, {0x8C, 0xC1, 0xC2}}));
         EXPECT_TRUE(packets[cdps + 1] == (Packet{13, kPair, {0x0C, 0x43, 0xC4}}));
     }
+}
+
+// Its bytes, without their parity bits, are zeros, which the log shows in letters.
+TEST(PlayoutAncillary, NullPairIsLoggedAsText) {
+    Studio studio;
+    const OpenLog log;
+    const Player player(studio.rig, 0, {{L"cc_output", L"7"}});
+    Frame frame = studio.runtime.MakeFrame(eMVF_NTSC);
+    SetBlob(frame, L"C608", {0x80, 0x80, 0x80, 0x80});
+    player.Show(frame);
+
+    EXPECT_EQ(log.FirstNonText(), std::string::npos) << testing::PrintToString(log.Text());
+    EXPECT_TRUE(log.Contains("SEND CC608(ANC):128,128=[\\x00,\\x00]")) << log.Text();
 }
 
 TEST(PlayoutAncillary, PacketGoesWithTheFieldThatHasItsLine) {
