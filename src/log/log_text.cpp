@@ -43,17 +43,21 @@ void MakeReadable(std::span<wchar_t> _buffer, size_t _length, size_t _readableLe
 // The buffer is left as it is: it is formatted into at once.
 LogText::LogText(const wchar_t* _format, va_list _arguments) noexcept {
     m_text = m_usual.data();
+    // The arguments may be read twice: once into the buffer, and again when the line is longer.
+    va_list again;
+    va_copy(again, _arguments);
     const int length = FormatInto(m_usual, _format, _arguments);
     const size_t held = length >= 0 ? static_cast<size_t>(length) : m_usual.size() - 1;
     if (length >= 0) {
         const size_t readable = ReadableLength({m_usual.data(), held});
         if (readable < m_usual.size()) {
             MakeReadable(m_usual, held, readable);
+            va_end(again);
             return;
         }
     }
     try {
-        m_long = FormatV(_format, _arguments);
+        m_long = FormatV(_format, again);
         const size_t formatted = m_long.size();
         const size_t readable = ReadableLength(m_long);
         m_long.resize(readable);
@@ -63,6 +67,7 @@ LogText::LogText(const wchar_t* _format, va_list _arguments) noexcept {
         // What the buffer holds of the line, with each character that would need more room as a '?'.
         std::replace_if(m_usual.begin(), m_usual.begin() + static_cast<ptrdiff_t>(held), IsShownByCode, L'?');
     }
+    va_end(again);
 }
 
 }  // namespace kx
