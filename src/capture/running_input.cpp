@@ -210,7 +210,7 @@ HRESULT RunningInput::SetupAndStartAutoCirculate() {
     });
     // A stop ends the waits for the board's mutexes.
     const HRESULT result = outcome == E_ABORT && !m_thread.IsWanted() ? S_FALSE : outcome;
-    if (result == S_OK && m_sharedAudio) m_sharedAudio->LeaveOnRelease();
+    if (result == S_OK && m_sharedAudio) m_sharedAudio->Keep();
     if (FAILED(result)) {
         KX_LOG(kLogError, L"(%ws, Ch:%d, Input:%d, Format:%d) - SetupAndStartAutoCirculate() FAILED ajaSts=%d", Name(),
                m_board.Channel(), plan.signal.source, plan.format, result);
