@@ -42,9 +42,10 @@ SharedAudioFormat::SharedAudioFormat(const BoardChannel& _board, NTV2AudioSystem
     }
 }
 
-void SharedAudioFormat::LeaveOnRelease() noexcept {
-    m_channels.LeaveOnRelease();
-    m_rate.LeaveOnRelease();
+void SharedAudioFormat::Keep() noexcept {
+    // Whatever the picture.
+    m_channels.Keep(false);
+    m_rate.Keep(false);
 }
 
 namespace {

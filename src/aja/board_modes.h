@@ -29,7 +29,7 @@ public:
                       HANDLE _abort = nullptr);
 
     // A stop then leaves them as they are; until then the last to let go puts them back.
-    void LeaveOnRelease() noexcept;
+    void Keep() noexcept;
 
 private:
     SharedSetting m_channels;

@@ -33,8 +33,7 @@ bool IsAlive(DWORD _process) {
 }
 
 bool KeepsTheRunningValue(BoardSetting _setting) {
-    return _setting == BoardSetting::WatchdogTimeout || _setting == BoardSetting::Reference ||
-           _setting == BoardSetting::HdmiPicture || _setting >= BoardSetting::AudioChannels;
+    return RuleOf(_setting).whileShared != WhileShared::OneValue;
 }
 
 }  // namespace

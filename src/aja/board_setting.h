@@ -21,18 +21,17 @@ namespace kx {
 constexpr int kRecordedAudioSystems = 8;
 static_assert(NTV2_AUDIOSYSTEM_INVALID <= kRecordedAudioSystems);
 
-// Those whose users may want different values keep the value of the first while it runs; the others are written by
-// every start, all of whose users want one value.
+// The record's entries, in its order. How each is shared is in kBoardSettingRules.
 enum class BoardSetting {
     TaskMode,         // every start of either class relies on OEM tasks
     Watchdog12,       // the watchdog of the relays of SDI 1 and 2
     Watchdog34,       // and of SDI 3 and 4
-    WatchdogTimeout,  // one for both pairs; the first's stays
+    WatchdogTimeout,  // one for both pairs
     HdmiRasterMode,   // of the one HDMI output
-    Reference,        // that every output follows; the first's stays
-    HdmiPicture,      // what the HDMI output shows, for a playout whose line is HDMI; the first's stays
+    Reference,        // that every output follows
+    HdmiPicture,      // what the HDMI output shows, for the playout whose line is HDMI
     LtcOutputs,       // the playout whose timecode the LTC connectors carry; no value of the board's
-    AudioChannels,    // of each audio system, one after the other from here; the first's stays
+    AudioChannels,    // of each audio system, one after the other from here
     AudioRate = AudioChannels + kRecordedAudioSystems,  // likewise
     Count = AudioRate + kRecordedAudioSystems,
 };
@@ -40,6 +39,54 @@ enum class BoardSetting {
 constexpr BoardSetting operator+(BoardSetting _first, NTV2AudioSystem _system) noexcept {
     return static_cast<BoardSetting>(static_cast<int>(_first) + static_cast<int>(_system));
 }
+
+// What a setting is while several started channels rely on it.
+enum class WhileShared {
+    OneValue,    // all of them want one value, which every start writes
+    FirstStays,  // the first's value stays while it runs: a later start goes on with it and logs a warning
+    OneHolder,   // one channel at a time has it: a later start is refused, or does without
+};
+
+// What the last user's stop does with the value of a start that succeeded. A failed start always puts back what it
+// found.
+enum class AfterStop {
+    PutBack,       // the value that the first user found
+    Leave,         // the board's value stays, and no later user puts the saved one back
+    LeaveBelow4K,  // stays after a start below 4K, and is put back after one of 4K or more
+};
+
+struct BoardSettingRule {
+    BoardSetting first;  // and those after it, up to the next row
+    WhileShared whileShared;
+    AfterStop afterStop;
+};
+
+constexpr BoardSettingRule kBoardSettingRules[] = {
+    {BoardSetting::TaskMode, WhileShared::OneValue, AfterStop::PutBack},
+    {BoardSetting::Watchdog12, WhileShared::OneValue, AfterStop::PutBack},
+    {BoardSetting::Watchdog34, WhileShared::OneValue, AfterStop::PutBack},
+    {BoardSetting::WatchdogTimeout, WhileShared::FirstStays, AfterStop::PutBack},
+    // A playout on HDMI below 4K leaves its picture in the mode of HD and SD; a 4K one puts the mode back.
+    {BoardSetting::HdmiRasterMode, WhileShared::OneValue, AfterStop::LeaveBelow4K},
+    {BoardSetting::Reference, WhileShared::FirstStays, AfterStop::PutBack},
+    // The HDMI output goes on showing the picture of the playout whose line it was, as an SDI output does.
+    {BoardSetting::HdmiPicture, WhileShared::OneHolder, AfterStop::Leave},
+    {BoardSetting::LtcOutputs, WhileShared::OneHolder, AfterStop::PutBack},
+    // A change would make the sound of the others be read with another number of channels, or at another rate.
+    {BoardSetting::AudioChannels, WhileShared::FirstStays, AfterStop::Leave},
+    {BoardSetting::AudioRate, WhileShared::FirstStays, AfterStop::Leave},
+};
+
+constexpr const BoardSettingRule& RuleOf(BoardSetting _setting) noexcept {
+    const BoardSettingRule* rule = &kBoardSettingRules[0];
+    for (const BoardSettingRule& row : kBoardSettingRules) {
+        if (row.first <= _setting) rule = &row;
+    }
+    return *rule;
+}
+
+static_assert(RuleOf(BoardSetting::AudioChannels + NTV2_AUDIOSYSTEM_8).afterStop == AfterStop::Leave);
+static_assert(RuleOf(BoardSetting::LtcOutputs).whileShared == WhileShared::OneHolder);
 
 // One channel's reliance on a board's setting, from its start to its stop.
 class SharedSetting {
@@ -64,9 +111,12 @@ public:
     bool IsApplied() const noexcept { return m_applied; }
     // Whether another channel relied on the setting when this one came.
     bool IsShared() const noexcept { return m_shared; }
-    // Its release then leaves the board's value as it is, and forgets the saved one, so that no user after it puts
-    // that back either.
-    void LeaveOnRelease() noexcept { m_leaves = true; }
+    // The start has succeeded: where the setting's rule says so, its release then leaves the board's value as it is,
+    // and forgets the saved one, so that no user after it puts that back either.
+    void Keep(bool _below4K) noexcept {
+        const AfterStop rule = RuleOf(static_cast<BoardSetting>(m_setting)).afterStop;
+        m_leaves = rule == AfterStop::Leave || (rule == AfterStop::LeaveBelow4K && _below4K);
+    }
 
     // Makes `_change` under the record's mutex unless a channel other than `_board`'s relies on the setting; whether it
     // did. Throws when the shared record cannot be had, E_ABORT when `_abort` is set first, and what `_change` throws.

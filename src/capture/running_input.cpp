@@ -34,6 +34,7 @@ RunningInput::RunningInput(const BoardChannel& _board, InputOwner _owner, const 
       m_source(m_firstSource),
       m_request(MakeInputRequest(_board, _wanted, m_firstSource)),
       m_group(ChannelsFrom(_board.Channel(), m_request.quadrants ? kQuadrants : 1)),
+      m_boardTurn(std::in_place, _board.name),
       m_locks(_board.name),
       m_changes(_board.card),
       m_stores(m_group),
@@ -43,6 +44,7 @@ RunningInput::RunningInput(const BoardChannel& _board, InputOwner _owner, const 
     KX_LOG(kLogTrace, L"%ws, Ch:%d, Input:%d, Format:%d", Name(), m_board.Channel(), m_firstSource, m_request.format);
     ThrowIfFailed(m_thread.Start([this] { RunThread(); }));
     m_changes.Keep();
+    m_boardTurn.reset();
 }
 
 // Whatever can refuse the start comes before the first change to the board.
@@ -75,6 +77,7 @@ RunningInput::~RunningInput() {
            m_plan ? m_plan->format : NTV2_FORMAT_UNKNOWN, GetCurrentThreadId());
     bool disconnect = true;
     ComBoundary([&] { disconnect = m_owner.props->GetAttribute<bool>(kFullCloseProperty, true); });
+    BoardStartLock::TakeForStop(m_boardTurn, m_board.name);
     for (const NTV2Channel store : m_stores) StopFrameStore(m_board.card, store, disconnect);
 }
 
@@ -185,6 +188,7 @@ void RunningInput::HoldOnly(const std::vector<NTV2Channel>& _stores,
 HRESULT RunningInput::SetupAndStartAutoCirculate() {
     const InputPlan& plan = *m_plan;
     const HRESULT outcome = ComBoundary([&] {
+        const BoardStartLock turn(m_board.name, m_thread.StopEvent());
         const BoardChannel lead{m_board.card, m_board.model, m_board.name.Sibling(plan.Lead())};
         for (const NTV2Channel store : plan.stores) {
             if (!Contains(m_stores, store)) m_stores.push_back(store);
@@ -206,7 +210,7 @@ HRESULT RunningInput::SetupAndStartAutoCirculate() {
     });
     // A stop ends the waits for the board's mutexes.
     const HRESULT result = outcome == E_ABORT && !m_thread.IsWanted() ? S_FALSE : outcome;
-    if (result == S_OK && m_sharedAudio) m_sharedAudio->LeaveOnRelease();
+    if (result == S_OK && m_sharedAudio) m_sharedAudio->Keep();
     if (FAILED(result)) {
         KX_LOG(kLogError, L"(%ws, Ch:%d, Input:%d, Format:%d) - SetupAndStartAutoCirculate() FAILED ajaSts=%d", Name(),
                m_board.Channel(), plan.signal.source, plan.format, result);

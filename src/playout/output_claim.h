@@ -27,11 +27,12 @@ public:
     // end undoes it.
     void Keep() noexcept {
         m_changes.Keep();
-        if (m_hdmiPicture) m_hdmiPicture->LeaveOnRelease();
-        // Below 4K the picture stays on HDMI after the stop, which only its own raster mode shows.
-        if (m_hdmiPicture && m_hdmiRasterMode && m_plan.layout == OutputPlan::Layout::Single)
-            m_hdmiRasterMode->LeaveOnRelease();
-        if (m_sharedAudio) m_sharedAudio->LeaveOnRelease();
+        const bool below4K = m_plan.layout == OutputPlan::Layout::Single;
+        // The LTC outputs are the thread's, which takes them as it runs.
+        for (std::optional<SharedSetting>* shared : {&m_reference, &m_hdmiRasterMode, &m_hdmiPicture}) {
+            if (*shared) (*shared)->Keep(below4K);
+        }
+        if (m_sharedAudio) m_sharedAudio->Keep();
     }
 
     const OutputPlan& Plan() const noexcept { return m_plan; }

@@ -40,6 +40,7 @@ RunningOutput::RunningOutput(const BoardChannel& _board, OutputPlan _plan, Outpu
                              const IpConfig& _ipConfig)
     : m_board(_board),
       m_owner(std::move(_owner)),
+      m_boardTurn(std::in_place, _board.name),
       m_claim(_board, std::move(_plan), *m_owner.props, _ipConfig),
       m_frameRate(NTV2Format2FrameRate(m_claim.Plan().format.video, RateFolding::Exact)),
       m_outputsVanc(OutputsVanc(m_claim.Plan(), *m_owner.props)),
@@ -50,6 +51,7 @@ RunningOutput::RunningOutput(const BoardChannel& _board, OutputPlan _plan, Outpu
     m_owner.statistics.Stat_Reset();
     ThrowIfFailed(m_thread.Start([this] { RunThread(); }));
     m_claim.Keep();
+    m_boardTurn.reset();
 }
 
 RunningOutput::~RunningOutput() {
@@ -60,6 +62,7 @@ RunningOutput::~RunningOutput() {
     if (m_lastPicture && m_claim.Plan().layout == OutputPlan::Layout::Single) {
         TryPart(L"last picture", [this] { SendLastPictureWithoutPackets(); });
     }
+    BoardStartLock::TakeForStop(m_boardTurn, m_board.name);
 }
 
 bool RunningOutput::Plays(const OutputFormat& _format) const {

@@ -1,5 +1,6 @@
 // What belongs to a whole board, rather than to one channel, is put back by the last channel that relies on it.
 #include <optional>
+#include <thread>
 
 #include "support/other_process.h"
 #include "system/station.h"
@@ -238,6 +239,68 @@ TEST(BoardWide, APlayoutStopLeavesTheStreamOfAnOpenCapture) {
     }
     EXPECT_EQ(station.rig.State().streamApplication, open.streamApplication);
     EXPECT_EQ(station.rig.State().streamProcess, open.streamProcess);
+}
+
+// A start that fails puts back what it found. Had another channel started while it was under way, that one would lose
+// what it relies on; so a second start waits for the first to keep or undo its changes, and answers that the board is
+// busy when the first takes too long.
+TEST(BoardWide, AStartBesideAnotherWaitsUntilTheOtherHasKeptOrUndoneItsChanges) {
+    const struct {
+        const char* name;
+        eMVideoFormat played;  // by the start that fails, on channel 1
+        const wchar_t* multiformat;
+        eMVideoFormat captured;  // on channel 5
+        NTV2VideoFormat signal;
+        bool squares;
+    } cases[] = {
+        // The playout switches multi-format mode on; its undo would switch it off under the capture of another format.
+        {"multi-format mode", eMVF_PAL, L"true", eMVF_HD1080_50i, NTV2_FORMAT_1080i_5000, false},
+        // A 4K playout without that mode clears the routing first; its undo would clear the capture's routes too.
+        {"routes", eMVF_4K_UHD_25p, L"false", eMVF_4K_UHD_25p, NTV2_FORMAT_4x1920x1080p_2500, true},
+    };
+    for (const auto& [name, played, multiformat, captured, signal, squares] : cases) {
+        SCOPED_TRACE(name);
+        Station station;
+        station.rig.Change([](BoardState& _state) { _state.multiFormat = false; });
+        const Generator generator{.format = signal};
+        squares ? station.rig.GenerateSquares(Sdi(5), generator) : station.rig.Generate(Sdi(5), generator);
+        const Playout playout(station.module, NTV2_CHANNEL1);
+        playout.Set(L"multiformat", multiformat);
+        Capture capture(station.module, NTV2_CHANNEL5);
+        const VidProps format = capture.Format(captured);
+
+        // The playout's first route waits inside the board, and then fails.
+        station.rig.HoldOnce("Connect");
+        station.rig.FailOnce("Connect");
+        HRESULT playedResult = S_OK;
+        std::thread player([&, frame = station.runtime.MakeFrame(played)] { playedResult = playout.Put(frame.Get()); });
+        EXPECT_TRUE(station.rig.WaitUntilHeld());
+        // The format of the host starts the capture.
+        const HRESULT beside = capture.As<IKXFormat>()->FormatVideoSet(eMFT_Input, &format);
+        // Had it started, let its thread set the board up before the playout undoes its own changes.
+        if (beside == S_OK) {
+            EXPECT_TRUE(station.rig.WaitForCalls("AutoCirculateStart", 1));
+        }
+        EXPECT_EQ(beside, kFormatNotAccepted);
+        station.rig.Release();
+        player.join();
+        EXPECT_EQ(playedResult, kFormatNotUsable);
+
+        if (beside != S_OK) capture.Ask(format);
+        ASSERT_EQ(capture.Start(), S_OK);
+        // The capture runs undisturbed: no frame is lost, and none marks a break.
+        uint32_t previous = PatternOf(StepToAFrame(station.rig, NTV2_CHANNEL5, capture));
+        for (int frame = 0; frame < 4; ++frame) {
+            const Frame next = StepToAFrame(station.rig, NTV2_CHANNEL5, capture);
+            EXPECT_EQ(PatternOf(next), previous + 1);
+            EXPECT_FALSE(IsBreak(next));
+            previous = PatternOf(next);
+        }
+        // Nor did it have to set itself up again, which on a board costs frames.
+        EXPECT_EQ(station.rig.CallCount("AutoCirculateStart"), 1);
+        EXPECT_EQ(capture.Close(), S_OK);
+        EXPECT_EQ(playout.Close(), S_OK);
+    }
 }
 
 }  // namespace

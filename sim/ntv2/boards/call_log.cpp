@@ -22,6 +22,13 @@ void CallLog::FailOnce(std::string_view _name, int _nth) {
     entry.failsAt.insert(entry.count + _nth);
 }
 
+bool CallLog::TakesHold(std::string_view _name) {
+    Entry& entry = EntryOf(_name);
+    if (entry.holdsAt.erase(entry.count) == 0) return false;
+    m_holding = true;
+    return true;
+}
+
 void CallLog::ClearFaults() {
     for (auto& [name, entry] : m_entries) {
         entry.failsAt.clear();

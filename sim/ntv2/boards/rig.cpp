@@ -199,6 +199,22 @@ void Rig::FailOnce(const std::string& _name, int _nth) {
     m_world->calls.FailOnce(_name, _nth);
 }
 
+void Rig::HoldOnce(const std::string& _name, int _nth) {
+    const World::Visit visit(*m_world);
+    m_world->calls.HoldOnce(_name, _nth);
+}
+
+bool Rig::WaitUntilHeld() {
+    const World::Visit visit(*m_world);
+    return m_world->Await([&] { return m_world->calls.IsHolding(); }, kPatience);
+}
+
+void Rig::Release() {
+    const World::Visit visit(*m_world);
+    m_world->calls.Release();
+    m_world->NoteChange();
+}
+
 void Rig::FailAlways(const std::string& _name) {
     const World::Visit visit(*m_world);
     m_world->calls.FailAlways(_name);

@@ -115,6 +115,12 @@ public:
     void FailAlways(const std::string& _name);
     void ClearFaults();
     uint64_t CallCount(const std::string& _name);
+    // The _nth call from now of that name waits inside the board, with the rig's lock given up, until Release (or
+    // half a minute), and then goes on as it would have; others may call meanwhile. For a call in the middle of
+    // something that another thread is to overtake.
+    void HoldOnce(const std::string& _name, int _nth = 1);
+    bool WaitUntilHeld();
+    void Release();
     // Lists the calls from now on. Each entry, given to FailOnce at the same point of another run, fails that call.
     void StartTrace();
     std::vector<TracedCall> StopTrace();
