@@ -86,7 +86,7 @@ TEST_F(SharedSettings, LastUserOfAnyLivingProcessPutsTheFirstUsersValueBack) {
     // Whoever comes after a user that died is the last, and puts back what that one found.
     holder.Kill();
     Start(NTV2_CHANNEL2).reset();
-    EXPECT_EQ(m_value, 7U);
+    EXPECT_EQ(m_value, ULWord{NTV2_DISABLE_TASKS});
 }
 
 // Like their channels' locks, from the second on.

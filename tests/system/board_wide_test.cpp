@@ -1,5 +1,8 @@
 // What belongs to a whole board, rather than to one channel, is put back by the last channel that relies on it.
+#include <algorithm>
+#include <future>
 #include <optional>
+#include <random>
 
 #include "support/other_process.h"
 #include "system/station.h"
@@ -222,6 +225,110 @@ TEST(BoardWide, AChannelOfAnotherProcessKeepsTheBoardAsItNeedsIt) {
     user.reset();
     EXPECT_EQ(station.rig.State(), started);
     holder.LetGo();
+}
+
+// The board's record, which every process of the desktop may open and write: the name, and its size in this layout.
+std::wstring RecordName() {
+    const std::string board = OwnBoardName(0);
+    return L"Kestrix.AJA2.BoardSettings3-" + std::wstring(board.begin(), board.end());
+}
+constexpr DWORD kRecordBytes = 960;
+
+class Record {
+public:
+    Record()
+        : m_mapping(
+              CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kRecordBytes, RecordName().c_str())),
+          m_bytes(static_cast<uint8_t*>(MapViewOfFile(m_mapping.Get(), FILE_MAP_WRITE, 0, 0, kRecordBytes))) {}
+    Record(const Record&) = delete;
+    Record& operator=(const Record&) = delete;
+    ~Record() { UnmapViewOfFile(m_bytes); }
+
+    bool IsOpen() const { return m_bytes != nullptr; }
+    void Garble(const std::vector<uint8_t>& _bytes) { std::copy(_bytes.begin(), _bytes.end(), m_bytes); }
+
+private:
+    CSmartHandle m_mapping;
+    uint8_t* m_bytes;
+};
+
+// What another process has written in the record that is no value of its setting never reaches the board, at a start
+// or at a stop: a start saves the board's own value in its place, which the stop puts back, and a stop after the record
+// was garbled leaves the board's value.
+TEST(BoardWide, AGarbledRecordPutsNoValueOnTheBoardThatItsSettingLacks) {
+    std::mt19937 noise(20);
+    std::vector<uint8_t> noisy(kRecordBytes);
+    std::ranges::generate(noisy, [&] { return static_cast<uint8_t>(noise()); });
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"all 0xFF", std::vector<uint8_t>(kRecordBytes, 0xFF)},
+        {"all 0x01", std::vector<uint8_t>(kRecordBytes, 0x01)},
+        {"noise", noisy},
+    };
+    const Role playout{false, NTV2_CHANNEL1, eMVF_PAL, {{L"multiformat", L"false"}, {L"ref-in", L"external"}}};
+    const Role capture{true, NTV2_CHANNEL3, eMVF_PAL, {{L"multiformat", L"false"}}};
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        Station station;
+        Record record;
+        ASSERT_TRUE(record.IsOpen());
+        const BoardState before = BoardWide(station.rig.State());
+
+        record.Garble(bytes);
+        std::optional<User> playing(std::in_place, station, playout);
+        std::optional<User> capturing(std::in_place, station, capture);
+        BoardState started = BoardWide(station.rig.State());
+        EXPECT_NE(started, before);
+        capturing.reset();
+        playing.reset();
+        EXPECT_EQ(BoardWide(station.rig.State()), before);
+
+        playing.emplace(station, playout);
+        capturing.emplace(station, capture);
+        started = BoardWide(station.rig.State());
+        record.Garble(bytes);
+        capturing.reset();
+        playing.reset();
+        // The capture's stop gives its stream back, as ever.
+        started.streamApplication = before.streamApplication;
+        started.streamProcess = before.streamProcess;
+        EXPECT_EQ(BoardWide(station.rig.State()), started);
+    }
+}
+
+// A start waits a bounded time for the record's mutex that another process holds, and is then refused as though the
+// board were busy, leaving it as it was. Once the mutex is free the same start works.
+TEST(BoardWide, AStartBesideAStalledHolderOfTheRecordIsRefusedAndLeavesTheBoard) {
+    Station station;
+    station.rig.Generate(Sdi(3), {.format = NTV2_FORMAT_625_5000});
+    const Playout playout(station.module, NTV2_CHANNEL1);
+    playout.Set(L"multiformat", L"false");
+    Capture capture(station.module, NTV2_CHANNEL3);
+    capture.Set(L"multiformat", L"false");
+    const Frame picture = station.runtime.MakeFrame(eMVF_PAL);
+    const BoardState before = station.rig.State();
+
+    const CSmartHandle mutex(CreateMutexW(nullptr, TRUE, (RecordName() + L".Mutex").c_str()));
+    ASSERT_TRUE(mutex);
+    std::future<HRESULT> put = std::async(std::launch::async, [&] { return playout.Put(picture.Get()); });
+    std::future<HRESULT> start = std::async(std::launch::async, [&] { return capture.Start(); });
+    ASSERT_EQ(put.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    ASSERT_EQ(start.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(put.get(), kChannelBusy);
+    EXPECT_EQ(start.get(), kNoCurrentDevice);  // the source's answer to any start that fails
+    BoardState open = before;                  // the capture's open has taken the stream
+    open.streamApplication = station.rig.State().streamApplication;
+    open.streamProcess = station.rig.State().streamProcess;
+    EXPECT_EQ(station.rig.State(), open);
+    ReleaseMutex(mutex.Get());
+
+    EXPECT_EQ(playout.Put(picture.Get()), S_OK);
+    EXPECT_EQ(capture.Start(), S_OK);
+    StepToAFrame(station.rig, NTV2_CHANNEL3, capture);
+    EXPECT_EQ(capture.Close(), S_OK);
+    EXPECT_EQ(playout.Close(), S_OK);
 }
 
 // The board gives its stream back by process, and an open capture holds it before it holds any channel.
