@@ -182,7 +182,8 @@ TEST(BoardWide, AStartLeavesTheMultiFormatModeOfACaptureThatWaitsForItsSignal) {
 }
 
 // On a board with one audio system an input and an output share it, and a change of its channels by one would garble
-// the other's sound. The first to start sets them, and the other takes them as they are.
+// the other's sound. The first to start sets them, and the other takes them as they are. A capture sets its board up
+// on its thread once its signal has come, so it has started first only once it has delivered a frame.
 TEST(BoardWide, AnInputAndAnOutputOfOneAudioSystemKeepTheChannelsOfTheFirst) {
     for (const bool playsFirst : {true, false}) {
         SCOPED_TRACE(playsFirst ? "the output first" : "the input first");
@@ -200,7 +201,10 @@ TEST(BoardWide, AnInputAndAnOutputOfOneAudioSystemKeepTheChannelsOfTheFirst) {
         };
         if (playsFirst) play();
         record();
-        if (!playsFirst) play();
+        if (!playsFirst) {
+            StepToAFrame(station.rig, NTV2_CHANNEL1, capture);
+            play();
+        }
         const int channels = playsFirst ? 16 : 8;
         EXPECT_EQ(station.rig.State().audio[0].channels, channels);
         EXPECT_EQ(InfoOf(StepToAFrame(station.rig, NTV2_CHANNEL1, capture)).props.audio.channels, channels);
