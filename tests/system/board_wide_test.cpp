@@ -91,6 +91,11 @@ TEST(BoardWide, OnlyTheLastChannelToStopPutsTheBoardBack) {
          false,
          {true, NTV2_CHANNEL3, eMVF_PAL, single},
          {false, NTV2_CHANNEL1, eMVF_PAL, single}},
+        {"the last channel beside the first",
+         DEVICE_ID_CORVID88,
+         false,
+         {false, NTV2_CHANNEL1, eMVF_PAL, referenced},
+         {false, NTV2_CHANNEL8, eMVF_PAL, referenced}},
         {"multi-format outputs",
          DEVICE_ID_CORVID88,
          true,
@@ -182,35 +187,42 @@ TEST(BoardWide, AStartLeavesTheMultiFormatModeOfACaptureThatWaitsForItsSignal) {
 }
 
 // On a board with one audio system an input and an output share it, and a change of its channels by one would garble
-// the other's sound. The first to start sets them, and the other takes them as they are. A capture sets its board up
-// on its thread once its signal has come, so it has started first only once it has delivered a frame.
+// the other's sound. The first to start sets them, and the other takes them as they are; a stop leaves them. A capture
+// sets its board up on its thread once its signal has come, so it has started first only once it has delivered a frame.
 TEST(BoardWide, AnInputAndAnOutputOfOneAudioSystemKeepTheChannelsOfTheFirst) {
-    for (const bool playsFirst : {true, false}) {
-        SCOPED_TRACE(playsFirst ? "the output first" : "the input first");
+    enum class Order { OutputFirst, InputFirst, InputAlone };
+    for (const Order order : {Order::OutputFirst, Order::InputFirst, Order::InputAlone}) {
+        SCOPED_TRACE(static_cast<int>(order));
         Station station(Clock::Stepped, DEVICE_ID_CORVID1);
+        station.rig.Change([](BoardState& _state) { _state.audio[0].channels = 16; });  // as an earlier playout left it
         station.rig.Generate(Sdi(1), {.format = NTV2_FORMAT_625_5000});
         Capture capture(station.module, NTV2_CHANNEL1);
         const Playout playout(station.module, NTV2_CHANNEL1);  // the board's one output, of its second frame store
         const Frame picture = station.runtime.MakeFrame(eMVF_PAL);
-        const auto play = [&] { EXPECT_EQ(playout.Put(picture.Get()), S_OK); };
+        const auto play = [&] {
+            if (order != Order::InputAlone) {
+                EXPECT_EQ(playout.Put(picture.Get()), S_OK);
+            }
+        };
         // A capture that asks for eight channels.
         const auto record = [&] {
             const AudProps eight{.channels = 8, .sampleRate = 48000, .bitsPerSample = 32};
             EXPECT_EQ(capture.As<IKXFormat>()->FormatAudioSet(eMFT_Input, &eight), S_OK);
             EXPECT_EQ(capture.Start(), S_OK);
         };
-        if (playsFirst) play();
+        if (order == Order::OutputFirst) play();
         record();
-        if (!playsFirst) {
+        if (order != Order::OutputFirst) {
             StepToAFrame(station.rig, NTV2_CHANNEL1, capture);
             play();
         }
-        const int channels = playsFirst ? 16 : 8;
+        const int channels = order == Order::OutputFirst ? 16 : 8;
         EXPECT_EQ(station.rig.State().audio[0].channels, channels);
         EXPECT_EQ(InfoOf(StepToAFrame(station.rig, NTV2_CHANNEL1, capture)).props.audio.channels, channels);
         EXPECT_EQ(capture.Close(), S_OK);
         EXPECT_EQ(station.rig.State().audio[0].channels, channels);
         EXPECT_EQ(playout.Close(), S_OK);
+        EXPECT_EQ(station.rig.State().audio[0].channels, channels);
     }
 }
 
