@@ -363,5 +363,27 @@ TEST(BoardWide, APlayoutStopLeavesTheStreamOfAnOpenCapture) {
     EXPECT_EQ(station.rig.State().streamProcess, open.streamProcess);
 }
 
+// A capture whose open found the stream with another application takes it at its next open, once that has let go.
+TEST(BoardWide, ACaptureTakesTheStreamThatAnotherApplicationHadAtItsNextOpen) {
+    Station station;
+    const ULWord other = NTV2_FOURCC('O', 'T', 'H', 'R');
+    station.rig.Change([=](BoardState& _state) {
+        _state.streamApplication = other;
+        _state.streamProcess = 1;
+    });
+    {
+        const Capture refused{station.module, NTV2_CHANNEL1};
+        EXPECT_EQ(station.rig.State().streamApplication, other);
+        EXPECT_EQ(refused.Close(), S_OK);
+    }
+    station.rig.Change([](BoardState& _state) {
+        _state.streamApplication = 0;
+        _state.streamProcess = 0;
+    });
+    const Capture capture{station.module, NTV2_CHANNEL1};
+    EXPECT_EQ(station.rig.State().streamApplication, NTV2_FOURCC('\'', 'Q', 'N', '\''));
+    EXPECT_EQ(station.rig.State().streamProcess, static_cast<int32_t>(GetCurrentProcessId()));
+}
+
 }  // namespace
 }  // namespace kx::test
