@@ -26,12 +26,10 @@ std::wstring RecordName(const ChannelName& _name) {
     return _name.boardIndex == 0 ? name : Format(L"%ws (%u)", name, _name.boardIndex);
 }
 
-// A process that this one may not open, such as one that runs elevated, lives.
 bool IsAlive(DWORD _process) {
     if (_process == GetCurrentProcessId()) return true;
     const CSmartHandle process(OpenProcess(SYNCHRONIZE, FALSE, _process));
-    if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
-    return WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT;
+    return LivesAsOpened(process.Get(), process ? ERROR_SUCCESS : GetLastError());
 }
 
 // Any process of the desktop may write the record, so a saved value reaches the board only when it is one of its
@@ -71,6 +69,12 @@ SetupLock LockForStart(const std::wstring& _mutexName, const ChannelName& _board
 }
 
 }  // namespace
+
+// A process that this one may not open, such as one that runs elevated, lives.
+bool LivesAsOpened(HANDLE _opened, DWORD _openError) noexcept {
+    if (!_opened) return _openError == ERROR_ACCESS_DENIED;
+    return WaitForSingleObject(_opened, 0) == WAIT_TIMEOUT;
+}
 
 // A new mapping is all zeros: nobody relies on anything and nothing is saved.
 struct SharedSetting::Record {

@@ -41,6 +41,10 @@ constexpr BoardSetting operator+(BoardSetting _first, NTV2AudioSystem _system) n
     return static_cast<BoardSetting>(static_cast<int>(_first) + static_cast<int>(_system));
 }
 
+// Whether a process that relies on a setting lives, judged from opening it for SYNCHRONIZE: `_opened`, or `_openError`
+// when that failed. Its entries count while it lives.
+bool LivesAsOpened(HANDLE _opened, DWORD _openError) noexcept;
+
 // One channel's reliance on a board's setting, from its start to its stop.
 class SharedSetting {
 public:

@@ -122,5 +122,18 @@ TEST_F(SharedSettings, TwoStopsAtOncePutTheValueBackOnce) {
     }
 }
 
+// A process that this one may not open, such as one that runs elevated, still relies on what it took.
+TEST(ProcessLife, OneThatMayNotBeOpenedLives) {
+    test::OtherProcess other(L"lock_holder.exe mutex \"" + Format(L"Life %lu", GetCurrentProcessId()) + L"\"");
+    ASSERT_TRUE(other.Holds());
+    const CSmartHandle living(OpenProcess(SYNCHRONIZE, FALSE, other.Id()));
+    ASSERT_TRUE(living);
+    EXPECT_TRUE(LivesAsOpened(living.Get(), ERROR_SUCCESS));
+    EXPECT_TRUE(LivesAsOpened(nullptr, ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(LivesAsOpened(nullptr, ERROR_INVALID_PARAMETER));  // no such process
+    other.LetGo();
+    EXPECT_FALSE(LivesAsOpened(living.Get(), ERROR_SUCCESS));
+}
+
 }  // namespace
 }  // namespace kx
