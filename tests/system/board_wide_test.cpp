@@ -263,6 +263,14 @@ public:
     bool IsOpen() const { return m_bytes != nullptr; }
     void Garble(const std::vector<uint8_t>& _bytes) { std::copy(_bytes.begin(), _bytes.end(), m_bytes); }
 
+    // An entry has a process for each channel, the saved value and whether one is saved, in 32 bits each.
+    DWORD UserOf(int _setting, NTV2Channel _channel) const {
+        DWORD user = 0;
+        std::copy_n(m_bytes + (size_t{10} * _setting + _channel) * sizeof user, sizeof user,
+                    reinterpret_cast<uint8_t*>(&user));
+        return user;
+    }
+
 private:
     CSmartHandle m_mapping;
     uint8_t* m_bytes;
@@ -311,6 +319,33 @@ TEST(BoardWide, AGarbledRecordPutsNoValueOnTheBoardThatItsSettingLacks) {
         started.streamApplication = before.streamApplication;
         started.streamProcess = before.streamProcess;
         EXPECT_EQ(BoardWide(station.rig.State()), started);
+    }
+}
+
+// Other processes read the record by its layout: each pair of relays has the entry of its number.
+TEST(BoardWide, APlayoutThatAsksForABypassReliesOnTheEntryOfItsPair) {
+    constexpr int kWatchdog12 = 1;
+    constexpr int kWatchdog34 = 2;
+    const struct {
+        NTV2Channel channel;
+        const wchar_t* bypass;
+        int entry;
+        int otherEntry;
+    } cases[] = {
+        {NTV2_CHANNEL1, L"bypass12.enable", kWatchdog12, kWatchdog34},
+        {NTV2_CHANNEL3, L"bypass34.enable", kWatchdog34, kWatchdog12},
+    };
+    for (const auto& [channel, bypass, entry, otherEntry] : cases) {
+        SCOPED_TRACE(entry);
+        Station station(Clock::Stepped, DEVICE_ID_CORVID24);
+        const Record record;
+        ASSERT_TRUE(record.IsOpen());
+        std::optional<User> user(std::in_place, station,
+                                 Role{false, channel, eMVF_PAL, {{L"multiformat", L"false"}, {bypass, L"true"}}});
+        EXPECT_EQ(record.UserOf(entry, channel), GetCurrentProcessId());
+        EXPECT_EQ(record.UserOf(otherEntry, channel), 0U);
+        user.reset();
+        EXPECT_EQ(record.UserOf(entry, channel), 0U);
     }
 }
 
