@@ -56,7 +56,7 @@ bool KeepsTheRunningValue(BoardSetting _setting) {
            _setting == BoardSetting::HdmiPicture || _setting >= BoardSetting::AudioChannels;
 }
 
-// A stop passes no bound of its own: it waits less than a start.
+// A start that finds the record held for longer is refused before it has changed the setting.
 SetupLock LockForStart(const std::wstring& _mutexName, const ChannelName& _board, HANDLE _abort) {
     try {
         return SetupLock(_mutexName.c_str(), _abort, kLongestStartWaitMs);
