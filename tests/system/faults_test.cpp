@@ -314,7 +314,7 @@ TEST_P(StartFaults, LeaveTheBoardAsItWasAndTheNextAttemptWorks) {
 
 // A failed start that had cleared the board's routing puts back every route that it found, also past one that the board
 // refuses to make again.
-TEST(StartFaults, UndoOfAClearedRoutingGoesPastARouteThatTheBoardRefuses) {
+TEST(FailedStart, UndoOfAClearedRoutingGoesPastARouteThatTheBoardRefuses) {
     Station station;
     station.rig.Change([](BoardState& _state) {
         _state.routes[NTV2_XptSDIOut5Input] = NTV2_XptFrameBuffer5YUV;
