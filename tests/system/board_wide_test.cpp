@@ -276,49 +276,76 @@ private:
     uint8_t* m_bytes;
 };
 
+// The value that an entry of these bytes holds for a user who died, if any.
+std::optional<ULONG> SavedIn(const std::vector<uint8_t>& _bytes, int _setting) {
+    ULONG words[2] = {};  // the value, and whether one is saved
+    std::copy_n(_bytes.begin() + static_cast<std::ptrdiff_t>((size_t{10} * _setting + 8) * sizeof(ULONG)), sizeof words,
+                reinterpret_cast<uint8_t*>(words));
+    return words[1] != 0 ? std::optional(words[0]) : std::nullopt;
+}
+
 // What another process has written in the record that is no value of its setting never reaches the board, at a start
 // or at a stop: a start saves the board's own value in its place, which the stop puts back, and a stop after the record
-// was garbled leaves the board's value.
+// was garbled leaves the board's value. Any number is a time-out of the relays' watchdog, and so a dead user's.
 TEST(BoardWide, AGarbledRecordPutsNoValueOnTheBoardThatItsSettingLacks) {
+    constexpr int kWatchdogTimeout = 3;
     std::mt19937 noise(20);
     std::vector<uint8_t> noisy(kRecordBytes);
     std::ranges::generate(noisy, [&] { return static_cast<uint8_t>(noise()); });
     const struct {
         const char* name;
         std::vector<uint8_t> bytes;
-    } cases[] = {
+    } patterns[] = {
         {"all 0xFF", std::vector<uint8_t>(kRecordBytes, 0xFF)},
         {"all 0x01", std::vector<uint8_t>(kRecordBytes, 0x01)},
         {"noise", noisy},
     };
-    const Role playout{false, NTV2_CHANNEL1, eMVF_PAL, {{L"multiformat", L"false"}, {L"ref-in", L"external"}}};
+    const struct {
+        NTV2DeviceID model;
+        Role playout;
+    } benches[] = {
+        {DEVICE_ID_CORVID88, {false, NTV2_CHANNEL1, eMVF_PAL, {{L"multiformat", L"false"}, {L"ref-in", L"external"}}}},
+        {DEVICE_ID_CORVID24,
+         {false,
+          NTV2_CHANNEL1,
+          eMVF_PAL,
+          {{L"multiformat", L"false"}, {L"ref-in", L"external"}, {L"bypass12.enable", L"true"}}}},
+    };
     const Role capture{true, NTV2_CHANNEL3, eMVF_PAL, {{L"multiformat", L"false"}}};
-    for (const auto& [name, bytes] : cases) {
-        SCOPED_TRACE(name);
-        Station station;
-        Record record;
-        ASSERT_TRUE(record.IsOpen());
-        const BoardState before = BoardWide(station.rig.State());
+    for (const auto& [model, playout] : benches) {
+        for (const auto& [name, bytes] : patterns) {
+            SCOPED_TRACE(name);
+            SCOPED_TRACE(model);
+            Station station(Clock::Stepped, model);
+            Record record;
+            ASSERT_TRUE(record.IsOpen());
+            const BoardState before = BoardWide(station.rig.State());
+            const std::optional<ULONG> timeout =
+                NTV2DeviceHasSDIRelays(model) ? SavedIn(bytes, kWatchdogTimeout) : std::nullopt;
 
-        record.Garble(bytes);
-        std::optional<User> playing(std::in_place, station, playout);
-        std::optional<User> capturing(std::in_place, station, capture);
-        BoardState started = BoardWide(station.rig.State());
-        EXPECT_NE(started, before);
-        capturing.reset();
-        playing.reset();
-        EXPECT_EQ(BoardWide(station.rig.State()), before);
+            record.Garble(bytes);
+            std::optional<User> playing(std::in_place, station, playout);
+            std::optional<User> capturing(std::in_place, station, capture);
+            BoardState started = BoardWide(station.rig.State());
+            EXPECT_NE(started, before);
+            capturing.reset();
+            playing.reset();
+            BoardState expected = before;
+            expected.watchdogTimeout = timeout.value_or(before.watchdogTimeout);
+            EXPECT_EQ(BoardWide(station.rig.State()), expected);
 
-        playing.emplace(station, playout);
-        capturing.emplace(station, capture);
-        started = BoardWide(station.rig.State());
-        record.Garble(bytes);
-        capturing.reset();
-        playing.reset();
-        // The capture's stop gives its stream back, as ever.
-        started.streamApplication = before.streamApplication;
-        started.streamProcess = before.streamProcess;
-        EXPECT_EQ(BoardWide(station.rig.State()), started);
+            playing.emplace(station, playout);
+            capturing.emplace(station, capture);
+            started = BoardWide(station.rig.State());
+            record.Garble(bytes);
+            capturing.reset();
+            playing.reset();
+            // The capture's stop gives its stream back, as ever.
+            started.streamApplication = before.streamApplication;
+            started.streamProcess = before.streamProcess;
+            started.watchdogTimeout = timeout.value_or(started.watchdogTimeout);
+            EXPECT_EQ(BoardWide(station.rig.State()), started);
+        }
     }
 }
 
