@@ -88,12 +88,17 @@ constexpr const BoardSettingRule& RuleOf(BoardSetting _setting) noexcept {
 static_assert(RuleOf(BoardSetting::AudioChannels + NTV2_AUDIOSYSTEM_8).afterStop == AfterStop::Leave);
 static_assert(RuleOf(BoardSetting::LtcOutputs).whileShared == WhileShared::OneHolder);
 
+// Whether a process that relies on a setting lives, judged from opening it for SYNCHRONIZE: `_opened`, or `_openError`
+// when that failed. Its entries count while it lives.
+bool LivesAsOpened(HANDLE _opened, DWORD _openError) noexcept;
+
 // One channel's reliance on a board's setting, from its start to its stop.
 class SharedSetting {
 public:
     // Saves the board's value unless another channel relies on the setting already, and writes `_wanted`, except where
-    // the running channel's value stays. Throws only when the shared record cannot be had. A value that the board does
-    // not tell is not saved, and so not put back. E_ABORT when `_abort` is set while it waits for the record.
+    // the running channel's value stays. Throws only when the shared record cannot be had, and kChannelBusy when
+    // another process keeps its mutex for longer than a start waits. A value that the board does not tell is not saved,
+    // and so not put back. E_ABORT when `_abort` is set while it waits for the record.
     template <class Value>
     SharedSetting(const BoardChannel& _board, BoardSetting _setting, const Setting<Value>& _access, Value _wanted,
                   HANDLE _abort = nullptr)
@@ -119,7 +124,7 @@ public:
     }
 
     // Makes `_change` under the record's mutex unless a channel other than `_board`'s relies on the setting; whether it
-    // did. Throws when the shared record cannot be had, E_ABORT when `_abort` is set first, and what `_change` throws.
+    // did. Throws as the constructor does, and what `_change` throws.
     static bool UnlessReliedOn(const BoardChannel& _board, BoardSetting _setting, const std::function<void()>& _change,
                                HANDLE _abort = nullptr);
 
@@ -150,6 +155,9 @@ private:
     // Whether a channel other than `_board`'s relies on the setting. Under the mutex; forgets the entries of those that
     // are gone.
     static bool OthersRely(Record& _record, size_t _setting, const BoardChannel& _board);
+    // The value saved for the setting, which is then forgotten; empty when it is none of the setting's values, which is
+    // logged. Under the mutex.
+    static std::optional<ULWord> TakeSaved(Record& _record, size_t _setting, const BoardChannel& _board);
 
     const BoardChannel& m_board;
     const size_t m_setting;

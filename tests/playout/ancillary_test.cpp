@@ -39,17 +39,31 @@ Frame Captioned(const Studio& _studio, eMVideoFormat _format, uint32_t _flags = 
     return frame;
 }
 
+// On every LTC output that the board has.
 TEST(PlayoutAncillary, TimecodeIsOnTheChannelsOwnOutputAndOnLtc) {
-    Studio studio;
-    const Player player(studio.rig, 5);
-    const Frame frame = studio.runtime.MakeFrame(eMVF_NTSC);
-    SetTime(frame, {.timecode = {12, 34, 56, 7}});
-    player.Show(frame);
-    const ntv2sim::Timecodes sent = studio.On(Sdi(6)).timecodes;
-    for (const NTV2_RP188& code : {sent.vitc, sent.ltc, studio.rig.OutputTimecode(NTV2_TCINDEX_LTC1)}) {
-        EXPECT_STREQ(CRP188(code, kTCFormat30fpsDF).GetRP188CString(), "12:34:56;07");
+    const struct {
+        NTV2DeviceID model;
+        int device;
+        std::vector<NTV2TCIndex> ltc;
+    } cases[] = {
+        {DEVICE_ID_CORVID88, 5, {NTV2_TCINDEX_LTC1}},
+        {DEVICE_ID_CORVID24, 1, {NTV2_TCINDEX_LTC1, NTV2_TCINDEX_LTC2}},
+    };
+    for (const auto& [model, device, ltc] : cases) {
+        SCOPED_TRACE(model);
+        Studio studio(model);
+        const Player player(studio.rig, device);
+        const Frame frame = studio.runtime.MakeFrame(eMVF_NTSC);
+        SetTime(frame, {.timecode = {12, 34, 56, 7}});
+        player.Show(frame);
+        const ntv2sim::Timecodes sent = studio.On(Sdi(device + 1)).timecodes;
+        std::vector<NTV2_RP188> codes = {sent.vitc, sent.ltc};
+        for (const NTV2TCIndex slot : ltc) codes.push_back(studio.rig.OutputTimecode(slot));
+        for (const NTV2_RP188& code : codes) {
+            EXPECT_STREQ(CRP188(code, kTCFormat30fpsDF).GetRP188CString(), "12:34:56;07");
+        }
+        EXPECT_FALSE(studio.rig.OutputTimecode(NTV2_TCINDEX_SDI1).IsValid());
     }
-    EXPECT_FALSE(studio.rig.OutputTimecode(NTV2_TCINDEX_SDI1).IsValid());
 }
 
 // A board has one LTC output for all its channels, which a reader would see carry the timecodes of all that play by

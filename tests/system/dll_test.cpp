@@ -213,8 +213,8 @@ void UseBothObjects(const Module& _module, Rig& _rig, const SimRuntime& _runtime
     ASSERT_EQ(capture.As<IKXSource_I>()->ExternalAddRef(GetCurrentProcessId()), S_OK);
     const Playout playout(_module, NTV2_CHANNEL2);
     ASSERT_EQ(playout.Put(_runtime.MakeFrame(eMVF_PAL).Get()), S_OK);
-    ASSERT_TRUE(_rig.StepWhenWaiting(NTV2_CHANNEL1, 4));
-    EXPECT_TRUE(capture.Take());
+    // The capture sets its board up on its thread, beside the playout's start, and waits for interrupts as it does.
+    EXPECT_NO_THROW(StepToAFrame(_rig, NTV2_CHANNEL1, capture));
 }
 
 TEST(Dll, IsReallyGoneAfterEachFree) {
