@@ -20,7 +20,7 @@ static_assert(NTV2_MAX_NUM_CHANNELS <= kUsers);
 // below is checked so that no change of layout goes unnoticed. Two boards may have one identifier text, so from the
 // second board on, as in the channels' locks, the index tells them apart.
 std::wstring RecordName(const ChannelName& _name) {
-    const std::wstring name = Format(L"Kestrix.AJA2.BoardSettings3-%ws", _name.boardIdentifier);
+    const std::wstring name = Format(L"Kestrix.AJA2.BoardSettings4-%ws", _name.boardIdentifier);
     return _name.boardIndex == 0 ? name : Format(L"%ws (%u)", name, _name.boardIndex);
 }
 
@@ -34,7 +34,8 @@ bool IsAlive(DWORD _process) {
 
 bool KeepsTheRunningValue(BoardSetting _setting) {
     return _setting == BoardSetting::WatchdogTimeout || _setting == BoardSetting::Reference ||
-           _setting == BoardSetting::HdmiPicture || _setting >= BoardSetting::AudioChannels;
+           _setting == BoardSetting::HdmiPicture ||
+           (_setting >= BoardSetting::AudioChannels && _setting < BoardSetting::AudioOutput);
 }
 
 }  // namespace
@@ -55,7 +56,7 @@ void SharedSetting::View::operator()(Record* _record) const noexcept {
 
 std::pair<CSmartHandle, std::unique_ptr<SharedSetting::Record, SharedSetting::View>> SharedSetting::OpenRecord(
     const BoardChannel& _board) {
-    static_assert(sizeof(Record) == 960, "a new layout needs a new name");
+    static_assert(sizeof(Record) == 1280, "a new layout needs a new name");
     const std::wstring name = RecordName(_board.name);
     CSmartHandle mapping(
         CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(Record), name.c_str()));

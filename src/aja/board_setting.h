@@ -34,7 +34,10 @@ enum class BoardSetting {
     LtcOutputs,       // the playout whose timecode the LTC connectors carry; no value of the board's
     AudioChannels,    // of each audio system, one after the other from here; the first's stays
     AudioRate = AudioChannels + kRecordedAudioSystems,  // likewise
-    Count = AudioRate + kRecordedAudioSystems,
+    // The playout whose sound each audio system plays, one after the other from here; no value of the board's. An
+    // output never carries the sound of another channel.
+    AudioOutput = AudioRate + kRecordedAudioSystems,
+    Count = AudioOutput + kRecordedAudioSystems,
 };
 
 constexpr BoardSetting operator+(BoardSetting _first, NTV2AudioSystem _system) noexcept {

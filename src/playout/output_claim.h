@@ -56,6 +56,7 @@ private:
     bool IsOthersOutput(NTV2Channel _connector) const;
     bool UsesTheMixer(NTV2Channel _neighbour) const;
     void TakeFormat(bool _wantsMultiformat);
+    std::optional<NTV2AudioSystem> TakeSound(NTV2AudioSystem _system);
     void Init(XMLParse::XMLNodeImpl& _props);
 
     const BoardChannel& m_board;
@@ -72,6 +73,7 @@ private:
     std::optional<SharedSetting> m_hdmiRasterMode;
     std::optional<SharedSetting> m_hdmiPicture;
     std::optional<SharedSetting> m_ltcOutputs;
+    std::optional<SharedSetting> m_soundOutput;
     std::optional<SharedAudioFormat> m_sharedAudio;
     // Until the start has succeeded: all that it has set on the board, to be undone should it fail.
     BoardChanges m_changes;
