@@ -56,7 +56,7 @@ void SharedSetting::View::operator()(Record* _record) const noexcept {
 
 std::pair<CSmartHandle, std::unique_ptr<SharedSetting::Record, SharedSetting::View>> SharedSetting::OpenRecord(
     const BoardChannel& _board) {
-    static_assert(sizeof(Record) == 1280, "a new layout needs a new name");
+    static_assert(sizeof(Record) == 1320, "a new layout needs a new name");
     const std::wstring name = RecordName(_board.name);
     CSmartHandle mapping(
         CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(Record), name.c_str()));

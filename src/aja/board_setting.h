@@ -37,7 +37,10 @@ enum class BoardSetting {
     // The playout whose sound each audio system plays, one after the other from here; no value of the board's. An
     // output never carries the sound of another channel.
     AudioOutput = AudioRate + kRecordedAudioSystems,
-    Count = AudioOutput + kRecordedAudioSystems,
+    // The network of an IP board, which every channel that runs on it uses; no value of the board's, and the first's
+    // stays.
+    Network = AudioOutput + kRecordedAudioSystems,
+    Count,
 };
 
 constexpr BoardSetting operator+(BoardSetting _first, NTV2AudioSystem _system) noexcept {

@@ -39,7 +39,7 @@ RunningInput::RunningInput(const BoardChannel& _board, InputOwner _owner, const 
       m_stores(m_group),
       m_hasDelivered(m_owner.resumes) {
     TakeBoard();
-    _ipConfig.SetupBoard2110(m_board.card, m_board.Channel(), m_request.format, m_request.audioChannels);
+    _ipConfig.SetupBoard2110({m_board, m_changes, m_network}, m_request.format, m_request.audioChannels);
     KX_LOG(kLogTrace, L"%ws, Ch:%d, Input:%d, Format:%d", Name(), m_board.Channel(), m_firstSource, m_request.format);
     ThrowIfFailed(m_thread.Start([this] { RunThread(); }));
     m_changes.Keep();

@@ -41,7 +41,7 @@ OutputClaim::OutputClaim(const BoardChannel& _board, OutputPlan _plan, XMLParse:
     TakeFormat(_props.GetAttribute<bool>(kMultiFormatProperty, true));
     Init(_props);
     int unused = 0;
-    _ipConfig.SetupBoard2110(m_board.card, m_board.Channel(), m_plan.format.video, unused);
+    _ipConfig.SetupBoard2110({m_board, m_changes, m_network}, m_plan.format.video, unused);
     KX_BOARD_MUST(m_board.card.AutoCirculateStart(m_board.Channel()));
 }
 

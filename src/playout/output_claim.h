@@ -75,6 +75,7 @@ private:
     std::optional<SharedSetting> m_ltcOutputs;
     std::optional<SharedSetting> m_soundOutput;
     std::optional<SharedAudioFormat> m_sharedAudio;
+    std::optional<SharedSetting> m_network;
     // Until the start has succeeded: all that it has set on the board, to be undone should it fail.
     BoardChanges m_changes;
 };
