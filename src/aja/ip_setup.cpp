@@ -244,7 +244,24 @@ void WarnOfOtherFormat(const Stream2110& _entry, NTV2VideoFormat _ofStream, NTV2
            std::wstring(NTV2Format2Str(_ofStart)).c_str());
 }
 
-bool Transmit(CNTV2Config2110& _config, const Stream2110& _entry, NTV2VideoFormat _format) {
+// A sender is its channel's own, but one that a failed start set up would go on sending what the ring holds.
+bool RememberSender(BoardChanges& _changes, CNTV2Config2110& _config, NTV2Stream _stream) {
+    tx_2110Config former;
+    bool sfp1 = false;
+    bool sfp2 = false;
+    if (!Step("GetTxStreamConfiguration", _config.GetTxStreamConfiguration(_stream, former)) ||
+        !Step("GetTxStreamEnable", _config.GetTxStreamEnable(_stream, sfp1, sfp2))) {
+        return false;
+    }
+    _changes.OnUndo([=](CNTV2Card& _card) {
+        CNTV2Config2110 config(_card);
+        return config.SetTxStreamConfiguration(_stream, former) && config.SetTxStreamEnable(_stream, sfp1, sfp2);
+    });
+    return true;
+}
+
+bool Transmit(BoardChanges& _changes, CNTV2Config2110& _config, const Stream2110& _entry, NTV2VideoFormat _format) {
+    if (!RememberSender(_changes, _config, _entry.stream)) return false;
     tx_2110Config record;
     for (const eSFP sfp : {SFP_1, SFP_2}) {
         record.remoteIP[sfp] = _entry.paths[sfp].destinationAddress;
@@ -291,7 +308,7 @@ HRESULT SetupReceive2110(const IpStart& _start, const Settings2110& _settings, N
 
 HRESULT SetupTransmit2110(const IpStart& _start, const Settings2110& _settings, NTV2VideoFormat _format) {
     return SetUp(_start, _settings, _format, [&](CNTV2Config2110& _config, const Stream2110& _entry) {
-        return Transmit(_config, _entry, _format);
+        return Transmit(_start.changes, _config, _entry, _format);
     });
 }
 

@@ -179,7 +179,7 @@ TEST(Network, AStartBesideARunningChannelKeepsItsNetwork) {
     EXPECT_EQ(log.Lines("stays as the channels that run have it").size(), 3U) << log.Text();
 }
 
-// A start that fails gives back the network that it found, which the last channel to run had left.
+// A start that fails gives back the network that it found, which the last channel to run had left, and its senders.
 TEST(Network, AFailedStartGivesBackTheNetworkThatItFound) {
     IpStation station;
     const Playout playout = station.MakePlayout();
@@ -188,7 +188,9 @@ TEST(Network, AFailedStartGivesBackTheNetworkThatItFound) {
     ASSERT_EQ(playout.Close(), S_OK);
     const BoardNetwork found = NetworkOf(station.rig, station.out.board);
 
-    playout.Set(kIpConfig, AsText(OtherNetwork()));
+    json other = OtherNetwork();
+    other["transmitVideo2110"][0]["ssrc"] = 2001;
+    playout.Set(kIpConfig, AsText(other));
     station.rig.FailOnce("AutoCirculateStart");
     EXPECT_FALSE(SUCCEEDED(playout.Put(frame.Get())));
     EXPECT_EQ(NetworkOf(station.rig, station.out.board), found);

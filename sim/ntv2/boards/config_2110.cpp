@@ -141,3 +141,16 @@ bool CNTV2Config2110::SetTxStreamEnable(NTV2Stream _stream, bool _enableSfp1, bo
            (!_enableSfp2 || IsActive(call, SFP_2)) &&
            Assign(NetworkOf(call).senders[_stream].enabled, std::array{_enableSfp1, _enableSfp2});
 }
+
+bool CNTV2Config2110::GetTxStreamConfiguration(NTV2Stream _stream, tx_2110Config& _config) {
+    Call call(m_card, __func__);
+    return HasStream(call, _stream) && Assign(_config, NetworkOf(call).senders[_stream].config);
+}
+
+bool CNTV2Config2110::GetTxStreamEnable(NTV2Stream _stream, bool& _sfp1Enabled, bool& _sfp2Enabled) {
+    Call call(m_card, __func__);
+    if (!HasStream(call, _stream)) return false;
+    _sfp1Enabled = NetworkOf(call).senders[_stream].enabled[SFP_1];
+    _sfp2Enabled = NetworkOf(call).senders[_stream].enabled[SFP_2];
+    return true;
+}

@@ -96,5 +96,7 @@ public:
     bool SetRxStreamConfiguration(eSFP _sfp, NTV2Stream _stream, const rx_2110Config& _config);
     bool SetRxStreamEnable(eSFP _sfp, NTV2Stream _stream, bool _enable);
     bool SetTxStreamConfiguration(NTV2Stream _stream, const tx_2110Config& _config);
+    bool GetTxStreamConfiguration(NTV2Stream _stream, tx_2110Config& _config);
     bool SetTxStreamEnable(NTV2Stream _stream, bool _enableSfp1, bool _enableSfp2 = false);
+    bool GetTxStreamEnable(NTV2Stream _stream, bool& _sfp1Enabled, bool& _sfp2Enabled);
 };
