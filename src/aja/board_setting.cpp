@@ -22,7 +22,7 @@ static_assert(NTV2_MAX_NUM_CHANNELS <= kUsers);
 // below is checked so that no change of layout goes unnoticed. Two boards may have one identifier text, so from the
 // second board on, as in the channels' locks, the index tells them apart.
 std::wstring RecordName(const ChannelName& _name) {
-    const std::wstring name = Format(L"Kestrix.AJA2.BoardSettings3-%ws", _name.boardIdentifier);
+    const std::wstring name = Format(L"Kestrix.AJA2.BoardSettings4-%ws", _name.boardIdentifier);
     return _name.boardIndex == 0 ? name : Format(L"%ws (%u)", name, _name.boardIndex);
 }
 
@@ -36,6 +36,7 @@ bool IsAlive(DWORD _process) {
 // setting's: the SDK's enumerations are narrower than the number that stands for them, and a board takes what it is
 // given. A time-out is any number of ticks.
 bool IsValueOf(BoardSetting _setting, ULWord _value) {
+    if (!RuleOf(_setting).boardValue) return false;  // what has no value of the board's saves none
     if (_setting >= BoardSetting::AudioRate) return _value < static_cast<ULWord>(NTV2_AUDIO_RATE_INVALID);
     if (_setting >= BoardSetting::AudioChannels) return _value == 6 || _value == 8 || _value == 16;
     switch (_setting) {
@@ -46,13 +47,13 @@ bool IsValueOf(BoardSetting _setting, ULWord _value) {
     case BoardSetting::HdmiRasterMode: return _value < static_cast<ULWord>(NTV2_HDMI_V2_MODE_INVALID);
     case BoardSetting::Reference: return _value < static_cast<ULWord>(NTV2_REFERENCE_INVALID);
     case BoardSetting::HdmiPicture: return _value < static_cast<ULWord>(NTV2_OUTPUT_CROSSPOINT_INVALID);
-    default:  // what has no value of the board's saves none
-        return false;
+    default: return false;
     }
 }
 
 bool KeepsTheRunningValue(BoardSetting _setting) {
-    return RuleOf(_setting).whileShared != WhileShared::OneValue;
+    const BoardSettingRule& rule = RuleOf(_setting);
+    return rule.boardValue && rule.whileShared != WhileShared::OneValue;
 }
 
 // A start that finds the record held for longer is refused before it has changed the setting.
@@ -91,7 +92,7 @@ void SharedSetting::View::operator()(Record* _record) const noexcept {
 
 std::pair<CSmartHandle, std::unique_ptr<SharedSetting::Record, SharedSetting::View>> SharedSetting::OpenRecord(
     const BoardChannel& _board) {
-    static_assert(sizeof(Record) == 960, "a new layout needs a new name");
+    static_assert(sizeof(Record) == 1320, "a new layout needs a new name");
     const std::wstring name = RecordName(_board.name);
     CSmartHandle mapping(
         CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(Record), name.c_str()));

@@ -33,7 +33,12 @@ enum class BoardSetting {
     LtcOutputs,       // the playout whose timecode the LTC connectors carry; no value of the board's
     AudioChannels,    // of each audio system, one after the other from here
     AudioRate = AudioChannels + kRecordedAudioSystems,  // likewise
-    Count = AudioRate + kRecordedAudioSystems,
+    // The playout whose sound each audio system plays, one after the other from here; no value of the board's. An
+    // output never carries the sound of another channel.
+    AudioOutput = AudioRate + kRecordedAudioSystems,
+    // The network of an IP board, which every channel that runs on it uses; no value of the board's.
+    Network = AudioOutput + kRecordedAudioSystems,
+    Count,
 };
 
 constexpr BoardSetting operator+(BoardSetting _first, NTV2AudioSystem _system) noexcept {
@@ -59,22 +64,27 @@ struct BoardSettingRule {
     BoardSetting first;  // and those after it, up to the next row
     WhileShared whileShared;
     AfterStop afterStop;
+    bool boardValue;  // whether the entry saves a value of the board's, or only tells who relies on it
 };
 
 constexpr BoardSettingRule kBoardSettingRules[] = {
-    {BoardSetting::TaskMode, WhileShared::OneValue, AfterStop::PutBack},
-    {BoardSetting::Watchdog12, WhileShared::OneValue, AfterStop::PutBack},
-    {BoardSetting::Watchdog34, WhileShared::OneValue, AfterStop::PutBack},
-    {BoardSetting::WatchdogTimeout, WhileShared::FirstStays, AfterStop::PutBack},
+    {BoardSetting::TaskMode, WhileShared::OneValue, AfterStop::PutBack, true},
+    {BoardSetting::Watchdog12, WhileShared::OneValue, AfterStop::PutBack, true},
+    {BoardSetting::Watchdog34, WhileShared::OneValue, AfterStop::PutBack, true},
+    {BoardSetting::WatchdogTimeout, WhileShared::FirstStays, AfterStop::PutBack, true},
     // A playout on HDMI below 4K leaves its picture in the mode of HD and SD; a 4K one puts the mode back.
-    {BoardSetting::HdmiRasterMode, WhileShared::OneValue, AfterStop::LeaveBelow4K},
-    {BoardSetting::Reference, WhileShared::FirstStays, AfterStop::PutBack},
+    {BoardSetting::HdmiRasterMode, WhileShared::OneValue, AfterStop::LeaveBelow4K, true},
+    {BoardSetting::Reference, WhileShared::FirstStays, AfterStop::PutBack, true},
     // The HDMI output goes on showing the picture of the playout whose line it was, as an SDI output does.
-    {BoardSetting::HdmiPicture, WhileShared::OneHolder, AfterStop::Leave},
-    {BoardSetting::LtcOutputs, WhileShared::OneHolder, AfterStop::PutBack},
+    {BoardSetting::HdmiPicture, WhileShared::OneHolder, AfterStop::Leave, true},
+    {BoardSetting::LtcOutputs, WhileShared::OneHolder, AfterStop::PutBack, false},
     // A change would make the sound of the others be read with another number of channels, or at another rate.
-    {BoardSetting::AudioChannels, WhileShared::FirstStays, AfterStop::Leave},
-    {BoardSetting::AudioRate, WhileShared::FirstStays, AfterStop::Leave},
+    {BoardSetting::AudioChannels, WhileShared::FirstStays, AfterStop::Leave, true},
+    {BoardSetting::AudioRate, WhileShared::FirstStays, AfterStop::Leave, true},
+    // Another playout on the system goes out without sound.
+    {BoardSetting::AudioOutput, WhileShared::OneHolder, AfterStop::PutBack, false},
+    // Only a failed start gives back what it changed of the network.
+    {BoardSetting::Network, WhileShared::FirstStays, AfterStop::Leave, false},
 };
 
 constexpr const BoardSettingRule& RuleOf(BoardSetting _setting) noexcept {
@@ -86,7 +96,8 @@ constexpr const BoardSettingRule& RuleOf(BoardSetting _setting) noexcept {
 }
 
 static_assert(RuleOf(BoardSetting::AudioChannels + NTV2_AUDIOSYSTEM_8).afterStop == AfterStop::Leave);
-static_assert(RuleOf(BoardSetting::LtcOutputs).whileShared == WhileShared::OneHolder);
+static_assert(RuleOf(BoardSetting::AudioOutput + NTV2_AUDIOSYSTEM_8).whileShared == WhileShared::OneHolder);
+static_assert(RuleOf(BoardSetting::Network).whileShared == WhileShared::FirstStays);
 
 // Whether a process that relies on a setting lives, judged from opening it for SYNCHRONIZE: `_opened`, or `_openError`
 // when that failed. Its entries count while it lives.

@@ -40,7 +40,7 @@ RunningInput::RunningInput(const BoardChannel& _board, InputOwner _owner, const 
       m_stores(m_group),
       m_hasDelivered(m_owner.resumes) {
     TakeBoard();
-    _ipConfig.SetupBoard2110(m_board.card, m_board.Channel(), m_request.format, m_request.audioChannels);
+    _ipConfig.SetupBoard2110({m_board, m_changes, m_network}, m_request.format, m_request.audioChannels);
     KX_LOG(kLogTrace, L"%ws, Ch:%d, Input:%d, Format:%d", Name(), m_board.Channel(), m_firstSource, m_request.format);
     ThrowIfFailed(m_thread.Start([this] { RunThread(); }));
     m_changes.Keep();
@@ -244,12 +244,15 @@ void RunningInput::AutoCirculateTask() {
     m_owner.callback->OnFrameReady(frame.Get(), S_OK, {});
 }
 
-// The board stays locked for the format that was detected first.
+// The board is locked anew for the format that comes, before any frame store takes it: one that cannot run beside the
+// other channels would change theirs. Refused, the capture delivers nothing, as without a signal, and its detection
+// follows again once the input or the board allows.
 void RunningInput::FollowChange(const InputSignal& _signal) {
     KX_LOG(kLogTrace, L"GetInputVideoFormat again - ntvFormat=%d", _signal.format);
     m_frames.reset();
     KX_BOARD_TRY(m_board.card.AutoCirculateStop(m_plan->Lead(), true));
-    if (FAILED(AdoptSignal(_signal))) return DropInput();
+    m_formatLock.Release();
+    if (FAILED(SetInput(_signal)) || !m_plan) return DropInput();
     KX_ASSERT_TEXT(SUCCEEDED(SetupAndStartAutoCirculate()), "ajaSts == AJA_STATUS_SUCCESS");
 }
 

@@ -77,6 +77,7 @@ private:
     ChannelLocks m_locks;
     CAutoObj<AJALocker> m_formatLock;
     std::optional<SavedTaskMode> m_taskMode;
+    std::optional<SharedSetting> m_network;
     BoardChanges m_changes;  // until the start has succeeded
 
     // The thread's own while it runs.

@@ -169,11 +169,21 @@ void OutputSetup::EndTimecodeBypass() const {
     }
 }
 
-NTV2AudioSystem OutputSetup::SetUpAudio() const {
+NTV2AudioSystem OutputSetup::AudioSystem() const {
     const NTV2Channel link = m_plan.links.front();
     const bool hasOwn =
         link < NTV2DeviceGetNumAudioSystems(m_board.model) && NTV2DeviceCanDoFrameStore1Display(m_board.model);
-    const NTV2AudioSystem system = hasOwn ? NTV2ChannelToAudioSystem(link) : NTV2_AUDIOSYSTEM_1;
+    return hasOwn ? NTV2ChannelToAudioSystem(link) : NTV2_AUDIOSYSTEM_1;
+}
+
+void OutputSetup::SetUpAudio(std::optional<NTV2AudioSystem> _system) const {
+    const NTV2Channel link = m_plan.links.front();
+    if (!_system) {
+        SwitchEmbedders();
+        KX_BOARD_MUST(m_changes.Set(EmbeddedAudioOf(link), false));
+        return;
+    }
+    const NTV2AudioSystem system = *_system;
     KX_BOARD_TRY(m_changes.Set(AudioBufferSizeOf(system), NTV2_AUDIO_BUFFER_BIG));
     KX_BOARD_MUST(m_changes.Set(AudioSystemOfOutput(link), system));
     KX_BOARD_TRY(m_changes.Set(Stream2AudioSystemOfOutput(link), system));
@@ -182,8 +192,9 @@ NTV2AudioSystem OutputSetup::SetUpAudio() const {
         KX_BOARD_TRY(m_changes.Set(HdmiAudioSource(), HdmiAudio{NTV2_AudioChannel1_8, system}));
     }
     KX_BOARD_TRY(m_changes.Set(AudioLoopBackOf(system), NTV2_AUDIO_LOOPBACK_OFF));
+    // An earlier start without sound may have left the embedder off.
+    KX_BOARD_TRY(m_changes.Set(EmbeddedAudioOf(link), true));
     SwitchEmbedders();
-    return system;
 }
 
 void OutputSetup::SwitchEmbedders() const {

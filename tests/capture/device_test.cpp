@@ -214,7 +214,7 @@ TEST_F(Device, StopEndsBesideAStalledHolderOfTheBoardsRecord) {
     rig.Generate(Sdi(1), {kHd});
     ASSERT_EQ(device->Capture_Start(Wanted(eMVF_HD1080_50i), nullptr), S_OK);
     ASSERT_TRUE(rig.WaitUntilWaiting(NTV2_CHANNEL1));
-    const std::wstring name = L"Kestrix.AJA2.BoardSettings3-" + board + L".Mutex";
+    const std::wstring name = L"Kestrix.AJA2.BoardSettings4-" + board + L".Mutex";
     const CSmartHandle mutex(CreateMutexW(nullptr, TRUE, name.c_str()));
     ASSERT_TRUE(mutex);
     std::future<HRESULT> stop = std::async(std::launch::async, [&] { return device->Capture_Stop(); });

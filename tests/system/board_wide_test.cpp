@@ -3,6 +3,7 @@
 #include <future>
 #include <optional>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "support/other_process.h"
@@ -227,6 +228,54 @@ TEST(BoardWide, AnInputAndAnOutputOfOneAudioSystemKeepTheChannelsOfTheFirst) {
     }
 }
 
+// On a board with fewer audio systems than outputs, a second playout would put the sound of the first on its own link.
+// It goes out without sound instead, until it starts again when the system is free.
+TEST(BoardWide, AnOutputNeverCarriesTheSoundOfAnother) {
+    Station station(Clock::FreeRunning, DEVICE_ID_KONALHEPLUS);
+    constexpr AudProps kStereo{.channels = 2, .sampleRate = 48000, .bitsPerSample = 16};
+    const auto withSound = [&](int16_t _level) {
+        Frame frame = station.runtime.MakeFrame(eMVF_PAL);
+        PutAudio(frame, kStereo, std::vector<int16_t>(size_t{2} * 1920, _level));
+        return frame;
+    };
+    const Frame ofFirst = withSound(1000);
+    const Frame ofSecond = withSound(-1000);
+    // Whose sound went out, by the sign of its samples.
+    const auto whose = [](const std::vector<ntv2sim::Frame>& _frames) {
+        std::set<int> signs;
+        for (const ntv2sim::Frame& frame : _frames) {
+            for (const int32_t sample : frame.audio.samples) {
+                if (sample != 0) signs.insert(sample > 0 ? 1 : -1);
+            }
+        }
+        return signs;
+    };
+    const std::set<int> first{1};
+    const std::set<int> second{-1};
+
+    std::optional<Playout> playsFirst(std::in_place, station.module, NTV2_CHANNEL1);
+    const Playout playsSecond(station.module, NTV2_CHANNEL2);
+    station.rig.Record(Sdi(1));
+    station.rig.Record(Sdi(2));
+    for (int put = 0; put < 8; ++put) {
+        ASSERT_EQ(playsFirst->Put(ofFirst.Get()), S_OK);
+        ASSERT_EQ(playsSecond.Put(ofSecond.Get()), S_OK);
+    }
+    EXPECT_EQ(whose(station.rig.TakeRecorded(Sdi(1))), first);
+    EXPECT_EQ(whose(station.rig.TakeRecorded(Sdi(2))), std::set<int>());
+
+    EXPECT_EQ(playsFirst->Close(), S_OK);
+    playsFirst.reset();
+    EXPECT_EQ(playsSecond.Close(), S_OK);
+    // The first's ring stays below 4K, and would hold a free-running clock up.
+    station.rig.SetClock(Clock::Stepped);
+    for (int put = 0; put < 6; ++put) {
+        ASSERT_EQ(playsSecond.Put(ofSecond.Get()), S_OK);
+        ASSERT_TRUE(station.rig.StepWhenWaiting(NTV2_CHANNEL2));
+    }
+    EXPECT_EQ(whose(station.rig.TakeRecorded(Sdi(2))), second);
+}
+
 // The other process's simulated board is its own, but the two share a name, and so their locks and their record. This
 // one is given what the other's start set on the whole board, as one board would have it.
 TEST(BoardWide, AChannelOfAnotherProcessKeepsTheBoardAsItNeedsIt) {
@@ -247,9 +296,9 @@ TEST(BoardWide, AChannelOfAnotherProcessKeepsTheBoardAsItNeedsIt) {
 // The board's record, which every process of the desktop may open and write: the name, and its size in this layout.
 std::wstring RecordName() {
     const std::string board = OwnBoardName(0);
-    return L"Kestrix.AJA2.BoardSettings3-" + std::wstring(board.begin(), board.end());
+    return L"Kestrix.AJA2.BoardSettings4-" + std::wstring(board.begin(), board.end());
 }
-constexpr DWORD kRecordBytes = 960;
+constexpr DWORD kRecordBytes = 1320;
 
 class Record {
 public:
