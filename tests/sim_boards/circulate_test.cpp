@@ -103,6 +103,27 @@ TEST(Circulate, AnInputTransferWithNoFrameReadyMovesTheFirstFrame) {
     EXPECT_EQ(frame.transfer.GetTransferStatus().acTransferFrame, first);
 }
 
+// AJA's driver has an engine for each direction: an Init for input turns the frame store round beside a running
+// output, whose own engine runs on unseen and still refuses a new Init.
+TEST(Circulate, AnInputMayBeInitialisedBesideTheChannelsRunningOutput) {
+    Workbench bench;
+    bench.rig.Generate(Sdi(1), {kSd});
+    bench.SetUpStores(NTV2_CHANNEL1, 1, kSd);
+    bench.Connect({{NTV2_XptFrameBuffer1Input, NTV2_XptSDIIn1}});
+    bench.StartOutput(NTV2_CHANNEL1);
+    bench.rig.Step();
+    ASSERT_TRUE(bench.card.AutoCirculateInitForInput(NTV2_CHANNEL1, 7));
+    EXPECT_TRUE(bench.rig.Status(NTV2_CHANNEL1).input);
+    EXPECT_TRUE(bench.rig.State().channels[NTV2_CHANNEL1].capturing);
+    ASSERT_TRUE(bench.card.AutoCirculateStart(NTV2_CHANNEL1));
+    EXPECT_EQ(bench.Receive(NTV2_CHANNEL1).transfer.GetTransferStatus().acTransferFrame,
+              bench.rig.Status(NTV2_CHANNEL1).startFrame);
+
+    ASSERT_TRUE(bench.card.AutoCirculateStop(NTV2_CHANNEL1));
+    EXPECT_FALSE(bench.card.AutoCirculateInitForOutput(NTV2_CHANNEL1));
+    EXPECT_EQ(bench.TakeMisuses(), 1U);
+}
+
 TEST(Circulate, RingsArePlacedInFreeMemoryByTheirFrameSize) {
     Workbench bench;
     bench.SetUpStores(NTV2_CHANNEL5, 4, NTV2_FORMAT_4x1920x1080p_2500);
