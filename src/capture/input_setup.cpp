@@ -90,8 +90,10 @@ void RouteInputSignal(const BoardChannel& _board, const InputPlan& _plan) {
     if (!NTV2_INPUT_SOURCE_IS_SDI(_plan.signal.source) || !NTV2DeviceCanDo3GLevelConversion(_board.model)) return;
     const NTV2Channel firstLink = NTV2InputSourceToChannel(_plan.signal.source);
     for (const NTV2Channel link : ChannelsFrom(firstLink, static_cast<int>(_plan.stores.size()))) {
-        KX_BOARD_MUST(_board.card.SetSDIInLevelBtoLevelAConversion(static_cast<UWord>(link),
-                                                                   IsVideoFormatB(_plan.signal.format)));
+        // The payload identifier of four square links names the whole picture in level A, whatever they carry.
+        bool levelB = IsVideoFormatB(_plan.signal.format);
+        if (!levelB) KX_BOARD_TRY(_board.card.GetSDIInput3GbPresent(levelB, link));
+        KX_BOARD_MUST(_board.card.SetSDIInLevelBtoLevelAConversion(static_cast<UWord>(link), levelB));
     }
 }
 

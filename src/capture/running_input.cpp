@@ -119,7 +119,7 @@ HRESULT RunningInput::DetectAndLockInputFormat() {
         KX_LOG(kLogError, L"(%ws, Ch:%d) - INPUT NOT DETECTED", Name(), m_board.Channel());
         return kNoInput;
     }
-    const InputSignal signal = ReadInputSignal(m_board, source);
+    const InputSignal signal = ReadInputSignal(m_board, m_request, source);
     KX_LOG(kLogTrace, L"ntvFormat=%d", signal.format);
     KX_LOG(kLogTrace, L"GetInputVideoFormat:%d", signal.format);
     if (const HRESULT result = SetInput(signal); FAILED(result)) {
@@ -257,7 +257,7 @@ void RunningInput::FollowChange(const InputSignal& _signal) {
 }
 
 RunningInput::Input RunningInput::UpdateVidProps(InputSignal& _signal) const {
-    _signal = ReadInputSignal(m_board, m_plan->signal.source);
+    _signal = ReadInputSignal(m_board, m_request, m_plan->signal.source);
     KX_LOG(kLogTrace, L"m_bSquareFormat=%d", m_plan->layout != InputPlan::Layout::Single);
     const std::optional<StoreState> store = ReadStoreState();
     KX_LOG(kLogTrace, L"vidFormat=%d, m_videoFormat=%d, vidFormatNTV=%d, pixFormat=%d, m_pixelFormat=%d",

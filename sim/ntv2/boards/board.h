@@ -27,7 +27,10 @@ struct Interrupt {
 };
 
 struct Channel {
+    // AJA's driver has an engine for each direction, and the SDK reaches the one of the frame store's mode. The other
+    // is set aside, as it was.
     Circulation ring;
+    Circulation aside;
     Interrupt input;
     Interrupt output;
     // Since when the free-running clock has been waiting for this channel.

@@ -1,4 +1,6 @@
 // CNTV2Card: vertical interrupts, and setting up and asking AutoCirculate.
+#include <utility>
+
 #include "boards/call.h"
 
 using namespace ntv2sim;
@@ -56,7 +58,10 @@ bool InitRing(Call& _call, NTV2Channel _channel, UWord _frameCount, UByte _chann
     Channel& channel = board.channels[_channel];
     const bool canPlay = _channel != NTV2_CHANNEL1 || NTV2DeviceCanDoFrameStore1Display(board.model);
     const bool hasAudio = NTV2_IS_VALID_AUDIO_SYSTEM(_setup.audioSystem);
-    if (!_call.Requires(channel.ring.IsStopped(), "the channel already circulates") ||
+    // Each direction has its engine. An Init turns the frame store to its direction, and so to that engine.
+    const bool turns = channel.ring.IsInput() != _setup.input;
+    Circulation& engine = turns ? channel.aside : channel.ring;
+    if (!_call.Requires(engine.IsStopped(), "the channel already circulates") ||
         !_call.Requires(_channelCount == 1, "ganged channels are not simulated") ||
         !_call.Requires(_setup.input || canPlay, "frame store 1 cannot play") ||
         (hasAudio && !_call.Needs(Widget::AudioSystem, _setup.audioSystem)) ||
@@ -64,6 +69,7 @@ bool InitRing(Call& _call, NTV2Channel _channel, UWord _frameCount, UByte _chann
         return false;
     }
     if (!NTV2DeviceCanDoCustomAnc(board.model)) _setup.options &= ~AUTOCIRCULATE_WITH_ANC;
+    if (turns) std::swap(channel.ring, channel.aside);
     channel.ring.Init(_setup);
     channel.holdingSince.reset();
 

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <optional>
+#include <vector>
 
 #include "ntv2sim/board_state.h"
 #include "ntv2sim/frame.h"
@@ -46,8 +47,8 @@ public:
     // The host's side. Both give the number of the frame in the board's memory.
     bool HasRoom() const;
     int Put(RingFrame _frame);
-    const RingFrame* Oldest() const { return m_queue.empty() ? nullptr : &m_queue.front(); }
-    int Take(RingFrame& _frame);
+    // The oldest frame that the host has not fetched, else the ring's first, as AJA's driver gives.
+    int Take(RingFrame& _frame, std::array<size_t, 2>& _packetBytes);
     void CountTransfer() { ++m_status.transfers; }
 
     // The board's side, once per interrupt.
@@ -61,9 +62,23 @@ public:
     bool IsFresh() const { return m_fresh; }
 
 private:
+    // A frame of a capturing ring. Its packets are those that the board last wrote there, which need not be those
+    // of its picture; the count is that of the frame whose picture it holds.
+    struct Slot {
+        RingFrame frame;
+        Ancillary packets;
+        std::array<size_t, 2> packetBytes{};
+        int valid = 0;
+    };
+
     int Frames() const { return m_status.endFrame - m_status.startFrame + 1; }
     int Level() const;
+    int InputLevel() const;
     int NextFrameNumber();
+    int After(int _slot) const { return (_slot + 1) % Frames(); }
+    int Before(int _slot) const { return (_slot + Frames() - 1) % Frames(); }
+    void Complete(RingFrame _frame);
+    void ChooseNextSlot();
 
     ChannelStatus m_status;
     uint64_t m_generation = 0;
@@ -73,6 +88,14 @@ private:
     std::optional<RingFrame> m_pending;
     RingFrame m_onAir;
     bool m_fresh = false;
+
+    // Capturing: the slots of the ring, those that the present frame's picture and packets go into, and those that
+    // the next frame's go into.
+    std::vector<Slot> m_slots;
+    int m_writing = 0;
+    int m_packetsTo = 0;
+    int m_nextWriting = 0;
+    int m_nextPacketsTo = 0;
 };
 
 }  // namespace ntv2sim
