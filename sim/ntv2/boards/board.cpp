@@ -61,6 +61,11 @@ NTV2VideoFormat Board::Format(int _channel) const {
     return store.baseFormat;
 }
 
+bool Board::IsInterlaced(int _channel) const {
+    const NTV2VideoFormat base = Timing(_channel).baseFormat;
+    return !NTV2_IS_PROGRESSIVE_STANDARD(GetNTV2StandardFromVideoFormat(base)) && !IsVideoFormatB(base);
+}
+
 NTV2VANCMode Board::VancMode(int _channel) const {
     // 4K and 8K frames have no room for VANC lines.
     return RasterOf(Format(_channel)).doublings == 0 ? Timing(_channel).vancMode : NTV2_VANCMODE_OFF;

@@ -61,6 +61,11 @@ struct Board {
     const FrameStoreState& Timing(int _channel) const { return state.channels[state.multiFormat ? _channel : 0]; }
     NTV2VideoFormat Format(int _channel) const;
     Time Period(int _channel) const { return RasterOf(Timing(_channel).baseFormat).period; }
+    // As in AJA's driver: a standard that is not progressive, and no level B, interrupts at each field.
+    bool IsInterlaced(int _channel) const;
+    Time InterruptPeriod(int _channel) const {
+        return IsInterlaced(_channel) ? Period(_channel) / 2 : Period(_channel);
+    }
     NTV2VANCMode VancMode(int _channel) const;
     Group GroupOf(int _channel) const;
 
