@@ -1,4 +1,7 @@
 // What a board locks its outputs to, and where their timing lies.
+#include <utility>
+#include <vector>
+
 #include "sim_boards/workbench.h"
 
 namespace ntv2sim::test {
@@ -46,6 +49,67 @@ TEST(Timing, AReferenceEndsAFramePulseAndExternalEndsLtcOnTheReference) {
     EXPECT_EQ(both(), std::pair(false, true));
     bench.card.SetReference(NTV2_REFERENCE_EXTERNAL, true);
     EXPECT_EQ(both(), std::pair(false, false));
+}
+
+using Offsets = std::vector<std::pair<int, int>>;
+
+Offsets OffsetsOf(Workbench& _bench) {
+    Offsets offsets;
+    for (const SdiState& output : _bench.rig.State().sdi)
+        offsets.emplace_back(output.horizontalOffset, output.verticalOffset);
+    return offsets;
+}
+
+// As the SDK's WriteOutputTimingControl: without multi-format mode a board that has the mode writes the timing of all
+// its video channels' outputs, one without it that of output 1, whichever output is named; in the mode, the output's
+// own. An offset keeps the other one of the output that is named; a format in OEM task mode puts the nominal timing.
+TEST(Timing, WithoutMultiFormatModeAnOffsetOrAFormatMovesTheOutputsTogether) {
+    const struct {
+        NTV2DeviceID model;
+        bool multiFormat;
+        Offsets offsets;      // after output 2's: horizontal 5, vertical -2
+        Offsets afterFormat;  // of channel 2, in OEM task mode
+    } cases[] = {
+        {DEVICE_ID_CORVID88, false, Offsets(8, {5, -2}), Offsets(8, {0, 0})},
+        {DEVICE_ID_KONA5_8KMK,
+         false,
+         {{5, -2}, {5, -2}, {5, -2}, {5, -2}, {0, 0}, {0, 0}, {0, 0}, {0, 0}},
+         Offsets(8, {0, 0})},
+        // The vertical offset is written with the horizontal one of output 2, which nothing has set.
+        {DEVICE_ID_KONALHEPLUS,
+         false,
+         {{0, -2}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}},
+         Offsets(8, {0, 0})},
+        {DEVICE_ID_CORVID88,
+         true,
+         {{3, 3}, {5, -2}, {3, 3}, {3, 3}, {3, 3}, {3, 3}, {3, 3}, {3, 3}},
+         {{3, 3}, {0, 0}, {3, 3}, {3, 3}, {3, 3}, {3, 3}, {3, 3}, {3, 3}}},
+    };
+    for (const auto& [model, multiFormat, offsets, afterFormat] : cases) {
+        SCOPED_TRACE(testing::Message() << NTV2DeviceIDToString(model) << " multi-format " << multiFormat);
+        Workbench bench(model);
+        const bool mode = multiFormat;
+        bench.rig.Change([&](BoardState& _state) {
+            _state.multiFormat = mode;
+            for (SdiState& output : _state.sdi) output.horizontalOffset = output.verticalOffset = mode ? 3 : 0;
+        });
+        EXPECT_TRUE(bench.card.SetVideoHOffset(5, 1));
+        EXPECT_TRUE(bench.card.SetVideoVOffset(-2, 1));
+        EXPECT_EQ(OffsetsOf(bench), offsets);
+        bench.card.SetEveryFrameServices(NTV2_OEM_TASKS);
+        EXPECT_TRUE(bench.card.SetVideoFormat(kHd, false, false, NTV2_CHANNEL2));
+        EXPECT_EQ(OffsetsOf(bench), afterFormat);
+    }
+}
+
+// The retail way, which standard task mode always takes, puts back the first output's offsets.
+TEST(Timing, ARetailFormatKeepsTheTimingOfTheFirstOutput) {
+    Workbench bench;
+    bench.card.SetMultiFormatMode(false);
+    bench.card.SetVideoHOffset(4, 0);
+    bench.rig.Change([](BoardState& _state) { _state.sdi[5].horizontalOffset = 9; });
+    EXPECT_TRUE(bench.card.SetVideoFormat(kHd, false, false, NTV2_CHANNEL6));
+    EXPECT_EQ(OffsetsOf(bench), Offsets(8, {4, 0}));
 }
 
 }  // namespace

@@ -217,4 +217,21 @@ void Board::WriteRegister(ULWord _number, ULWord _bits, ULWord _mask) {
     }
 }
 
+void WriteOutputTiming(Board& _board, int _output, int _horizontal, int _vertical) {
+    BoardState& state = _board.state;
+    int first = state.multiFormat ? _output : 0;
+    int count = 1;
+    if (!state.multiFormat && NTV2DeviceCanDoMultiFormat(_board.model)) {
+        const int channels = static_cast<int>(NTV2DeviceGetNumVideoChannels(_board.model));
+        for (const int reached : {8, 4, 2}) {
+            if (channels >= reached && count == 1) count = reached;
+        }
+        first = 0;
+    }
+    for (int output = first; output < first + count && output < kMaxChannels; ++output) {
+        state.sdi[output].horizontalOffset = _horizontal;
+        state.sdi[output].verticalOffset = _vertical;
+    }
+}
+
 }  // namespace ntv2sim

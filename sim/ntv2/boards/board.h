@@ -90,4 +90,9 @@ struct Board {
     void WriteRegister(ULWord _number, ULWord _bits, ULWord _mask);
 };
 
+// As the SDK's WriteOutputTimingControl: in multi-format mode the output's own timing register; without it, on a
+// board that has the mode, those of all its video channels, one to eight; on any other board that of output 1.
+// A register holds the two offsets.
+void WriteOutputTiming(Board& _board, int _output, int _horizontal, int _vertical);
+
 }  // namespace ntv2sim
