@@ -1,5 +1,6 @@
 // What a start does to the timing of a board's outputs: their reference and their offsets.
 #include <string>
+#include <utility>
 
 #include "support/log_files.h"
 #include "system/station.h"
@@ -37,6 +38,34 @@ TEST(BoardTiming, AReferenceThatTheBoardCannotSelectRunsFreeWithAWarning) {
             EXPECT_FALSE(log.Contains("FAILED. Set NTV2_REFERENCE_FREERUN"));
         }
         EXPECT_EQ(playout.Close(), S_OK);
+    }
+}
+
+// Without multi-format mode a board has one timing for all its outputs, which a format or an offset written moves on
+// every output. A start beside a running playout leaves it, whatever offsets it asks for, and says so.
+TEST(BoardTiming, AStartWithoutMultiFormatModeKeepsTheTimingOfARunningOutput) {
+    for (const NTV2DeviceID model : {DEVICE_ID_CORVID88, DEVICE_ID_KONA5_8KMK}) {
+        SCOPED_TRACE(NTV2DeviceIDToString(model));
+        const LogFiles log;
+        Station station(Clock::Stepped, model);
+        const Playout first(station.module, NTV2_CHANNEL1);
+        first.Set(L"multiformat", L"false");
+        first.Set(L"timing.horiz", L"5");
+        first.Set(L"timing.vert", L"-1");
+        ASSERT_EQ(first.Put(station.runtime.MakeFrame(eMVF_HD1080_50i).Get()), S_OK);
+        const SdiState playing = station.rig.State().sdi[0];
+        EXPECT_EQ(std::pair(playing.horizontalOffset, playing.verticalOffset), std::pair(5, -1));
+
+        const Playout second(station.module, NTV2_CHANNEL2);
+        second.Set(L"multiformat", L"false");
+        second.Set(L"timing.horiz", L"7");
+        ASSERT_EQ(second.Put(station.runtime.MakeFrame(eMVF_HD1080_50i).Get()), S_OK);
+        for (const SdiState& output : {station.rig.State().sdi[0], station.rig.State().sdi[1]}) {
+            EXPECT_EQ(std::pair(output.horizontalOffset, output.verticalOffset), std::pair(5, -1));
+        }
+        EXPECT_TRUE(log.WaitFor("keeps the timing of the channels that run"));
+        EXPECT_EQ(second.Close(), S_OK);
+        EXPECT_EQ(first.Close(), S_OK);
     }
 }
 
