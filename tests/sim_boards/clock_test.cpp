@@ -23,19 +23,18 @@ std::jthread Player(Workbench& _bench) {
     });
 }
 
+// One board each: in multi-format mode a board runs only rates of one family side by side.
 TEST(Clocks, EachChannelIsInterruptedAtItsOwnRate) {
-    Workbench bench;
-    const NTV2VideoFormat formats[] = {kHd, NTV2_FORMAT_720p_5994, NTV2_FORMAT_1080p_2398, NTV2_FORMAT_1080p_5000_B};
-    for (ULWord i = 0; i < 4; ++i) {
-        bench.rig.Generate(Sdi(static_cast<int>(i) + 1), {.format = formats[i], .audioChannels = 0});
-        bench.SetUpStores(GetNTV2ChannelForIndex(i), 1, formats[i]);
-        bench.StartInput(GetNTV2ChannelForIndex(i));
-    }
-    bench.rig.Advance(20'020ms);
-    const ULWord frames[] = {500, 1200, 480, 1001};
-    for (ULWord i = 0; i < 4; ++i) {
-        const ChannelStatus status = bench.rig.Status(GetNTV2ChannelForIndex(i));
-        EXPECT_EQ(status.processed + status.dropped + 1, frames[i]) << "the last one is not complete";
+    const std::pair<NTV2VideoFormat, ULWord> cases[] = {
+        {kHd, 500}, {NTV2_FORMAT_720p_5994, 1200}, {NTV2_FORMAT_1080p_2398, 480}, {NTV2_FORMAT_1080p_5000_B, 1001}};
+    for (const auto& [format, frames] : cases) {
+        Workbench bench;
+        bench.rig.Generate(Sdi(2), {.format = format, .audioChannels = 0});
+        bench.SetUpStores(NTV2_CHANNEL2, 1, format);
+        bench.StartInput(NTV2_CHANNEL2);
+        bench.rig.Advance(20'020ms);
+        const ChannelStatus status = bench.rig.Status(NTV2_CHANNEL2);
+        EXPECT_EQ(status.processed + status.dropped + 1, frames) << "the last one is not complete";
     }
 }
 

@@ -112,5 +112,27 @@ TEST(Timing, ARetailFormatKeepsTheTimingOfTheFirstOutput) {
     EXPECT_EQ(OffsetsOf(bench), Offsets(8, {4, 0}));
 }
 
+// As the SDK's IsMultiFormatCompatible: in multi-format mode rates of one family run side by side; a start of another
+// is a misuse, which a board would run out of step.
+TEST(Timing, MultiFormatModeRunsOnlyRatesOfOneFamilySideBySide) {
+    const struct {
+        NTV2VideoFormat second;
+        bool runs;
+    } cases[] = {
+        {NTV2_FORMAT_720p_5000, true},  {NTV2_FORMAT_1080p_5000_B, true}, {NTV2_FORMAT_625_5000, true},
+        {NTV2_FORMAT_720p_5994, false}, {NTV2_FORMAT_1080p_2400, false},
+    };
+    for (const auto& [second, runs] : cases) {
+        SCOPED_TRACE(second);
+        Workbench bench;
+        bench.SetUpStores(NTV2_CHANNEL1, 1, kHd);
+        bench.StartOutput(NTV2_CHANNEL1);
+        bench.SetUpStores(NTV2_CHANNEL3, 1, second);
+        ASSERT_TRUE(bench.card.AutoCirculateInitForInput(NTV2_CHANNEL3, 7));
+        EXPECT_EQ(bench.card.AutoCirculateStart(NTV2_CHANNEL3), runs);
+        EXPECT_EQ(bench.TakeMisuses(), runs ? 0U : 1U);
+    }
+}
+
 }  // namespace
 }  // namespace ntv2sim::test
