@@ -42,6 +42,7 @@ OutputClaim::OutputClaim(const BoardChannel& _board, OutputPlan _plan, XMLParse:
     Init(_props);
     int unused = 0;
     _ipConfig.SetupBoard2110(m_board.card, m_board.Channel(), m_plan.format.video, unused);
+    StopAbandonedRings(m_board, m_plan.format.video, m_multiformat, m_locks);
     KX_BOARD_MUST(m_board.card.AutoCirculateStart(m_board.Channel()));
 }
 

@@ -69,5 +69,34 @@ TEST(BoardTiming, AStartWithoutMultiFormatModeKeepsTheTimingOfARunningOutput) {
     }
 }
 
+// In multi-format mode a board runs side by side the formats whose rates are of one family, and no others.
+TEST(BoardTiming, MultiFormatStartsRunRatesOfOneFamilyAndNoOthers) {
+    const struct {
+        eMVideoFormat first;
+        bool stopFirst;  // its ring is left running, with the last picture
+        eMVideoFormat second;
+        HRESULT started;
+    } cases[] = {
+        {eMVF_HD1080_2398p, false, eMVF_2K_DCI_4795p, S_OK},
+        {eMVF_HD1080_24p, false, eMVF_2K_DCI_48p, S_OK},
+        {eMVF_HD1080_50i, false, eMVF_HD720_5994p, kFormatNotUsable},
+        {eMVF_NTSC, true, eMVF_PAL, S_OK},
+        {eMVF_PAL, true, eMVF_HD1080_2398p, S_OK},
+    };
+    for (const auto& [firstFormat, stopFirst, secondFormat, started] : cases) {
+        SCOPED_TRACE(testing::Message() << firstFormat << " then " << secondFormat);
+        Station station;
+        const Playout first(station.module, NTV2_CHANNEL1);
+        ASSERT_EQ(first.Put(station.runtime.MakeFrame(firstFormat).Get()), S_OK);
+        if (stopFirst) {
+            EXPECT_EQ(first.Close(), S_OK);
+        }
+        const Playout second(station.module, NTV2_CHANNEL2);
+        EXPECT_EQ(second.Put(station.runtime.MakeFrame(secondFormat).Get()), started);
+        EXPECT_EQ(second.Close(), S_OK);
+        EXPECT_EQ(first.Close(), S_OK);
+    }
+}
+
 }  // namespace
 }  // namespace kx::test
