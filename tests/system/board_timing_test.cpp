@@ -64,6 +64,16 @@ TEST(BoardTiming, AStartWithoutMultiFormatModeKeepsTheTimingOfARunningOutput) {
             EXPECT_EQ(std::pair(output.horizontalOffset, output.verticalOffset), std::pair(5, -1));
         }
         EXPECT_TRUE(log.WaitFor("keeps the timing of the channels that run"));
+
+        // Nor does a capture's.
+        station.rig.Generate(Sdi(3), {.format = NTV2_FORMAT_1080i_5000});
+        Capture capture(station.module, NTV2_CHANNEL3);
+        capture.Set(L"multiformat", L"false");
+        ASSERT_EQ(capture.Start(), S_OK);
+        StepToAFrame(station.rig, NTV2_CHANNEL3, capture);
+        const SdiState beside = station.rig.State().sdi[0];
+        EXPECT_EQ(std::pair(beside.horizontalOffset, beside.verticalOffset), std::pair(5, -1));
+        EXPECT_EQ(capture.Close(), S_OK);
         EXPECT_EQ(second.Close(), S_OK);
         EXPECT_EQ(first.Close(), S_OK);
     }
