@@ -70,4 +70,11 @@ bool ApplyMultiFormatMode(CNTV2Card& _card, NTV2DeviceID _model, bool _wanted);
 // for a board that has no multi-format mode.
 std::optional<bool> MultiFormatModeForStart(const BoardChannel& _board, bool _wanted, const ChannelLocks& _own);
 
+// In multi-format mode a board runs side by side only formats whose rates are of one family. A playout's stop below 4K
+// leaves its ring running with the last picture, and with the rate that it no longer holds the lock for, also after
+// another device has taken its channel. A start that holds the rate's lock knows that any ring of another family is
+// such a one, and stops it first; the frame store still shows its picture.
+void StopAbandonedRings(const BoardChannel& _board, NTV2VideoFormat _format, bool _multiformat,
+                        const ChannelLocks& _own);
+
 }  // namespace kx

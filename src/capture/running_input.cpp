@@ -205,6 +205,7 @@ HRESULT RunningInput::SetupAndStartAutoCirculate() {
         m_storeState = ReadStoreState();
         m_frames.emplace(lead, plan, m_board.AudioFormatOf(audioSystem), m_owner.props, m_hasDelivered);
         m_owner.onFormat(m_frames->Format());
+        StopAbandonedRings(m_board, plan.format, m_multiformat, m_locks);
         return KX_ASSERT_TEXT(m_board.card.AutoCirculateStart(plan.Lead()), "bOK && \"AutoCirculateStart\"") ? S_OK
                                                                                                              : E_FAIL;
     });

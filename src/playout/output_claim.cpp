@@ -19,11 +19,11 @@ namespace {
 constexpr ULWord kRingOptions = AUTOCIRCULATE_WITH_RP188 | AUTOCIRCULATE_WITH_LTC | AUTOCIRCULATE_WITH_ANC;
 constexpr ULWord kDemoApplicationCode = NTV2_FOURCC('D', 'E', 'M', 'O');
 
-// A source that the board refuses leaves it running free.
-Setting<NTV2ReferenceSource> ReferenceOrFreeRun() {
+// A source that the board refuses, or does not have, leaves it running free.
+Setting<NTV2ReferenceSource> ReferenceOrFreeRun(NTV2DeviceID _model) {
     Setting<NTV2ReferenceSource> setting = Reference();
-    setting.write = [write = setting.write](CNTV2Card& _card, NTV2ReferenceSource _source) {
-        if (write(_card, _source)) return true;
+    setting.write = [_model, write = setting.write](CNTV2Card& _card, NTV2ReferenceSource _source) {
+        if (CanSelectReference(_model, _source) && write(_card, _source)) return true;
         KX_LOG(kLogWarning, L"m_Device.SetReference(%d) - FAILED. Set NTV2_REFERENCE_FREERUN", _source);
         return KX_BOARD_TRY(write(_card, NTV2_REFERENCE_FREERUN));
     };
@@ -42,6 +42,7 @@ OutputClaim::OutputClaim(const BoardChannel& _board, OutputPlan _plan, XMLParse:
     Init(_props);
     int unused = 0;
     _ipConfig.SetupBoard2110({m_board, m_changes, m_network}, m_plan.format.video, unused);
+    StopAbandonedRings(m_board, m_plan.format.video, m_multiformat, m_locks);
     KX_BOARD_MUST(m_board.card.AutoCirculateStart(m_board.Channel()));
 }
 
@@ -179,7 +180,7 @@ void OutputClaim::Init(XMLParse::XMLNodeImpl& _props) {
     const OutputSetup setup(m_board, m_plan, _props, m_locks, m_multiformat, m_changes);
     setup.SetUpVideo();
     if (const std::optional<NTV2ReferenceSource> reference = setup.Reference()) {
-        m_reference.emplace(m_board, BoardSetting::Reference, ReferenceOrFreeRun(), *reference);
+        m_reference.emplace(m_board, BoardSetting::Reference, ReferenceOrFreeRun(m_board.model), *reference);
     }
     KX_LOG(kLogTrace, L"SetUpVideo() status=0");
     TakeHdmiOutput();

@@ -35,6 +35,9 @@ private:
     void SetUp4KOutputs() const;
     void EndHdmiBypass() const;
     std::vector<NTV2Channel> OtherChannels() const;
+    bool OthersShareTheTiming() const;
+    bool AllHaveTheFormat() const;
+    bool KeepsTheRunningTiming(int _horizontal, int _vertical) const;
 
     const BoardChannel& m_board;
     CNTV2Card& m_card;

@@ -127,6 +127,7 @@ TEST(Circulate, AnInputMayBeInitialisedBesideTheChannelsRunningOutput) {
 TEST(Circulate, RingsArePlacedInFreeMemoryByTheirFrameSize) {
     Workbench bench;
     bench.SetUpStores(NTV2_CHANNEL5, 4, NTV2_FORMAT_4x1920x1080p_2500);
+    bench.SetUpStores(NTV2_CHANNEL1, 2, kHd);  // of one family of rates with the 4K picture
     bench.StartOutput(NTV2_CHANNEL1);
     bench.StartInput(NTV2_CHANNEL5);
     bench.StartInput(NTV2_CHANNEL2);

@@ -211,6 +211,9 @@ TEST(BoardWide, AnInputAndAnOutputOfOneAudioSystemKeepTheChannelsOfTheFirst) {
             const AudProps eight{.channels = 8, .sampleRate = 48000, .bitsPerSample = 32};
             EXPECT_EQ(capture.As<IKXFormat>()->FormatAudioSet(eMFT_Input, &eight), S_OK);
             EXPECT_EQ(capture.Start(), S_OK);
+            // Its thread sets the board up: the input is first only once its ring has started.
+            EXPECT_TRUE(
+                station.rig.WaitForStatus(NTV2_CHANNEL1, [](const ChannelStatus& _in) { return _in.starts > 0; }));
         };
         if (order == Order::OutputFirst) play();
         record();

@@ -80,6 +80,21 @@ bool InitRing(Call& _call, NTV2Channel _channel, UWord _frameCount, UByte _chann
     return true;
 }
 
+// In multi-format mode a board runs side by side only formats whose rates are of one family (the SDK's
+// IsMultiFormatCompatible); the others it would run out of step. The simulator refuses the start instead.
+bool RunsBesideTheOthers(Call& _call, NTV2Channel _channel) {
+    const Board& board = _call.GetBoard();
+    if (!board.state.multiFormat) return true;
+    for (int other = 0; other < kMaxChannels; ++other) {
+        if (other == _channel || board.channels[other].ring.IsStopped()) continue;
+        if (!IsMultiFormatCompatible(board.Format(_channel), board.Format(other))) {
+            return _call.Misuse("the rate is not multi-format compatible with that of " +
+                                NameOf(Widget::FrameStore, other));
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool CNTV2Card::EnableInputInterrupt(NTV2Channel _channel) {
@@ -151,7 +166,7 @@ bool CNTV2Card::AutoCirculateInitForOutput(NTV2Channel _channel, UWord _frameCou
 bool CNTV2Card::AutoCirculateStart(NTV2Channel _channel, ULWord64 _startTime) {
     Call call(*this, __func__);
     return NeedsChannel(call, _channel) && call.Requires(_startTime == 0, "a start time is not simulated") &&
-           call.GetBoard().channels[_channel].ring.Start();
+           RunsBesideTheOthers(call, _channel) && call.GetBoard().channels[_channel].ring.Start();
 }
 
 // Without _abort the SDK waits for the next field and then aborts. The end is the same, and here it comes at once.

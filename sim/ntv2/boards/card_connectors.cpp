@@ -168,14 +168,22 @@ bool CNTV2Card::GetVideoVOffset(int& _offset, UWord _output) {
     return call.Has(Widget::SdiOut, _output) && Assign(_offset, call.State().sdi[_output].verticalOffset);
 }
 
+// The SDK reads the output's register and writes it back with one of its two offsets changed, to every output that
+// WriteOutputTimingControl reaches.
 bool CNTV2Card::SetVideoHOffset(int _offset, UWord _output) {
     Call call(*this, __func__);
-    return call.Needs(Widget::SdiOut, _output) && Assign(call.State().sdi[_output].horizontalOffset, _offset);
+    if (!call.Needs(Widget::SdiOut, _output)) return false;
+    const SdiState& read = call.State().sdi[_output];
+    WriteOutputTiming(call.GetBoard(), _output, _offset, read.verticalOffset);
+    return true;
 }
 
 bool CNTV2Card::SetVideoVOffset(int _offset, UWord _output) {
     Call call(*this, __func__);
-    return call.Needs(Widget::SdiOut, _output) && Assign(call.State().sdi[_output].verticalOffset, _offset);
+    if (!call.Needs(Widget::SdiOut, _output)) return false;
+    const SdiState& read = call.State().sdi[_output];
+    WriteOutputTiming(call.GetBoard(), _output, read.horizontalOffset, _offset);
+    return true;
 }
 
 bool CNTV2Card::GetHDMIInputColor(NTV2LHIHDMIColorSpace& _colorSpace, NTV2Channel _input) {

@@ -168,11 +168,16 @@ void Rig::Advance(std::chrono::milliseconds _time) {
 bool Rig::StepWhenWaiting(ChannelId _channel, int _frames) {
     const World::Visit visit(*m_world);
     const Channel& channel = ChannelOf(m_world->studio, _channel);
-    for (int done = 0; m_world->Await([&] { return channel.IsAwaited(); }, kPatience); ++done) {
-        if (done == _frames) return true;
-        StepOnce(*m_world, m_world->studio.boards[_channel.board].Period(_channel.channel));
+    const Board& board = m_world->studio.boards.at(_channel.board);
+    const auto waiting = [&] { return m_world->Await([&] { return channel.IsAwaited(); }, kPatience); };
+    // Field by field, so that the thread sees each interrupt of an interlaced picture on its own.
+    for (int done = 0; done < _frames; ++done) {
+        do {
+            if (!waiting()) return false;
+            StepOnce(*m_world, board.InterruptPeriod(_channel.channel));
+        } while (m_world->studio.now % board.Period(_channel.channel) != Time::zero());
     }
-    return false;
+    return waiting();
 }
 
 bool Rig::WaitUntilWaiting(ChannelId _channel) {

@@ -96,7 +96,8 @@ public:
     // Moves on by frames of the fastest channel that circulates, without waiting for anybody.
     void Step(int _frames = 1);
     void Advance(std::chrono::milliseconds _time);
-    // Steps as fast as the channel's thread comes back to its wait, and returns once it is there again.
+    // Steps as fast as the channel's thread comes back to its wait, and returns once it is there again. An interlaced
+    // channel is stepped field by field, as its thread sees an interrupt at each.
     bool StepWhenWaiting(ChannelId _channel, int _frames = 1);
 
     // The waits answer false after half a minute, which is a failed test rather than a slow machine.
