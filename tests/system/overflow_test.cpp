@@ -17,7 +17,6 @@ constexpr NTV2VideoFormat kFormat = NTV2_FORMAT_625_5000;
 constexpr int64_t kFrameTicks = 10'000'000 / 25;  // in the runtime's ticks of 100 ns
 constexpr uint8_t kMarker = 0xAB;
 constexpr int kFramesToTake = 14;
-constexpr ULWord kRingFrames = 7;  // that the capture asks for, one of them being written
 
 // Each frame carries its number in a VANC packet on line 9 and in its VITC.
 void Stamp(uint32_t _number, ntv2sim::Frame& _frame) {
@@ -63,12 +62,9 @@ TEST_P(Overflow, LeavesNoFrameWithAnothersPacketsAndBreaksOnTheFirstAfterTheGap)
     };
     std::vector<Frame> frames{take()};
     station.runtime.FailAlways(RuntimeCall::FrameCreate);
-    // The board drops a frame at each interrupt that finds its ring holding six frames besides the one being written.
-    // The thread is starved until the interrupt that wakes it again drops the last.
-    const auto isStarved = [&] {
-        const ChannelStatus status = station.rig.Status(NTV2_CHANNEL1);
-        return status.level + 2 >= kRingFrames && status.dropped + 1 >= dropped;
-    };
+    // The board drops a frame at each frame's first field that finds its ring holding six frames besides the one being
+    // written. The thread is starved until the last of them is dropped, and the second field's interrupt wakes it.
+    const auto isStarved = [&] { return station.rig.Status(NTV2_CHANNEL1).dropped >= dropped; };
     while (!isStarved()) ASSERT_TRUE(station.rig.StepWhenWaiting(NTV2_CHANNEL1));
     station.runtime.StopFailing(RuntimeCall::FrameCreate);
     while (frames.size() < kFramesToTake) frames.push_back(take());
