@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "ntv2sim/rig.h"
@@ -28,7 +29,7 @@ public:
     void FailAlways(std::string_view _name) { EntryOf(_name).failsAlways = true; }
     void ClearFaults();
 
-    void StartTrace();
+    void StartTrace(bool _callerOnly);
     std::vector<TracedCall> StopTrace();
 
     void AddMisuse(std::string _text);
@@ -47,6 +48,7 @@ private:
 
     std::map<std::string, Entry, std::less<>> m_entries;
     bool m_tracing = false;
+    std::optional<std::thread::id> m_tracedThread;
     bool m_holding = false;
     std::vector<TracedCall> m_trace;
     std::vector<std::string> m_misuses;

@@ -235,9 +235,9 @@ uint64_t Rig::CallCount(const std::string& _name) {
     return m_world->calls.Count(_name);
 }
 
-void Rig::StartTrace() {
+void Rig::StartTrace(bool _callerOnly) {
     const World::Visit visit(*m_world);
-    m_world->calls.StartTrace();
+    m_world->calls.StartTrace(_callerOnly);
 }
 
 std::vector<TracedCall> Rig::StopTrace() {

@@ -123,7 +123,8 @@ public:
     bool WaitUntilHeld();
     void Release();
     // Lists the calls from now on. Each entry, given to FailOnce at the same point of another run, fails that call.
-    void StartTrace();
+    // With _callerOnly, only the calls of the thread that starts the trace, and not those of channels that run.
+    void StartTrace(bool _callerOnly = false);
     std::vector<TracedCall> StopTrace();
 
 private:
