@@ -131,8 +131,9 @@ void StopAbandonedRings(const BoardChannel& _board, NTV2VideoFormat _format, boo
                         const ChannelLocks& _own) {
     if (!_multiformat) return;
     for (const NTV2Channel channel : ChannelsFrom(NTV2_CHANNEL1, NTV2DeviceGetNumFrameStores(_board.model))) {
-        // A channel that someone holds is not abandoned, whatever it runs.
-        if (_own.Holds(channel) || _own.IsSomeoneElses(channel)) continue;
+        // Another that runs at a rate of another family would hold that family's lock, which the caller holds instead.
+        // So the ring was left by a stop, also on a channel that a capture waiting for its signal holds now.
+        if (_own.Holds(channel)) continue;
         AUTOCIRCULATE_STATUS status;
         NTV2VideoFormat running = NTV2_FORMAT_UNKNOWN;
         if (!_board.card.AutoCirculateGetStatus(channel, status) || status.IsStopped() ||
