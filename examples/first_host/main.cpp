@@ -1,6 +1,7 @@
 // Passes what arrives on channel 2 out of channel 3. The first get and the first put start their channels.
 #include <kestrix/device_aja2.h>
 #include <kestrix/frame.h>
+#include <kestrix/results.h>
 #include <wrl/client.h>
 
 #include <cstdio>
@@ -23,7 +24,12 @@ int main() {
     const auto output = Open<IKXReceiver>(__uuidof(KXRendererAJA2), 2);
     for (int passed = 0; input && output;) {
         ComPtr<IKXFrame> frame;
-        if (input->SourceFrameGet(&frame, -1, nullptr) != S_OK) continue;
+        const HRESULT got = input->SourceFrameGet(&frame, -1, nullptr);
+        if (got == kx::kTimeout) continue;  // no signal yet
+        if (got != S_OK) {
+            std::printf("Channel 2 gives no frame: 0x%08lX\n", got);
+            break;
+        }
         if (output->ReceiverFramePut(frame.Get(), 0, nullptr) == S_OK && ++passed % 30 == 0) {
             std::printf("%d frames passed\n", passed);
             std::fflush(stdout);

@@ -161,15 +161,27 @@ TEST(XmlRoundTrip, CampaignReadsBackEveryTreeThatItWrites) {
     }
 }
 
+// Tags that no node may be named: read as text, and refused as the first element.
+constexpr std::wstring_view kHostileTags[] = {L"<'''=>", L"<\xFEFF?>", L"<\xFFFF!--/>", L"<a\x01 v='1'>"};
+
 // Whatever text is read, the tree can be written, and what is written reads back as the same tree.
 TEST(XmlRoundTrip, CampaignReadsAnyTextIntoATreeThatReadsBackTheSame) {
     Campaign campaign(20261230);
     int read = 0;
     for (int round = 0; round < 20'000 && !HasFailure(); ++round) {
-        const std::wstring text = (round % 3 == 0 ? L"<r>" : L"") + campaign.Markup(12);
+        const bool hostileStart = round % 3 == 1;
+        std::wstring text(round % 3 == 0 ? L"<r>" : L"");
+        if (hostileStart) text = kHostileTags[campaign.Below(std::size(kHostileTags))];
+        text += campaign.Markup(12);
         SCOPED_TRACE(testing::PrintToString(text));
         const XMLNodePtr node = CreateNode(L"r");
-        if (node->LoadXML(text, round % 2 == 0 ? LoadMode::Element : LoadMode::ContentsOnly) != S_OK) continue;
+        const LoadMode mode = round % 2 == 0 ? LoadMode::Element : LoadMode::ContentsOnly;
+        const HRESULT result = node->LoadXML(text, mode);
+        if (hostileStart && mode == LoadMode::Element) {
+            EXPECT_EQ(result, E_INVALIDARG) << "a text was read whose first element no node may be named";
+            EXPECT_EQ(Exact(node), L"r[]()");
+        }
+        if (result != S_OK) continue;
         ++read;
         SCOPED_TRACE(testing::PrintToString(node->GetXML()));
         EXPECT_EQ(Exact(ReadBack(node)), Exact(node));
