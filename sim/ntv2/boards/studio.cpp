@@ -55,6 +55,11 @@ void OutputInterrupt(Board& _board, int _channel) {
     }
 }
 
+void Settle(Board& _board, int _channel, int64_t _frames = 1) {
+    int& left = _board.channels[_channel].settling.framesLeft;
+    left = static_cast<int>(std::max<int64_t>(left - _frames, 0));
+}
+
 void InputInterrupt(SignalFlow& _flow, Board& _board, int _channel) {
     if (!_board.state.channels[_channel].inputInterrupt || !_flow.HasInputSignal(_board, _channel)) return;
     _board.channels[_channel].input.Raise();
@@ -96,6 +101,7 @@ Time Studio::NextInterrupt() const {
 void Studio::Interrupt() {
     now = NextInterrupt();
     SignalFlow flow(*this);
+    ForEachDueChannel(*this, [](Board& _board, int _channel) { Settle(_board, _channel); });
     ForEachDueChannel(*this, OutputInterrupt);
     ForEachDueChannel(*this, [&](Board& _board, int _channel) { InputInterrupt(flow, _board, _channel); });
     for (auto& [output, recorder] : recorders) {
@@ -109,6 +115,7 @@ void Studio::Skip(Time _time) {
     now += _time;
     for (Board& board : boards) {
         for (int channel = 0; channel < kMaxChannels && !board.state.interruptsStopped; ++channel) {
+            Settle(board, channel, _time / board.Period(channel));
             Circulation& ring = board.channels[channel].ring;
             if (ring.WouldDrop()) {
                 ring.CountDrops(static_cast<ULWord>(_time / board.Period(channel)));
