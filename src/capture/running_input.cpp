@@ -97,6 +97,7 @@ void RunningInput::RunThread() {
 }
 
 void RunningInput::DetectInput() {
+    if (AwaitSettling()) return;
     const HRESULT detected = DetectAndLockInputFormat();
     if (!m_plan) {
         KX_LOG(kLogError, L"(%ws, Ch:%d, Input:%d, Format:%d) - DetectAndLockInputFormat() FAILED hr=%08X", Name(),
@@ -109,6 +110,27 @@ void RunningInput::DetectInput() {
         if (SetupAndStartAutoCirculate() == S_OK) return;
     }
     m_thread.WaitForStop(kDetectionPeriodMs);
+}
+
+// True while the input's connector settles after a turn to receive: what it reports then is not taken. Its frames are
+// counted by the channel's interrupts, which a wait sees only once subscribed; the stop gives them back.
+bool RunningInput::AwaitSettling() {
+    const NTV2InputSource source = m_source;
+    if (!NTV2_INPUT_SOURCE_IS_SDI(source)) return false;
+    const std::vector<NTV2Channel> connectors =
+        ChannelsFrom(NTV2InputSourceToChannel(source), static_cast<int>(m_group.size()));
+    const std::wstring_view board = m_board.name.boardIdentifier;
+    if (!IsSettling(board, connectors)) return false;
+    const NTV2Channel channel = m_board.Channel();
+    if (!Contains(m_stores, channel)) m_stores.push_back(channel);
+    KX_BOARD_TRY(m_board.card.EnableInputInterrupt(channel));
+    KX_BOARD_TRY(m_board.card.SubscribeInputVerticalEvent(channel));
+    if (m_board.card.WaitForInputVerticalInterrupt(channel, 1)) {
+        CountSettlingInterrupt(board, connectors);
+    } else {
+        m_thread.WaitForStop(kAfterFailedWaitMs);
+    }
+    return true;
 }
 
 // S_OK without a plan means that the input has no signal.

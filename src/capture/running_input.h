@@ -51,6 +51,7 @@ private:
     // These run on the thread.
     void RunThread();
     void DetectInput();
+    bool AwaitSettling();
     HRESULT DetectAndLockInputFormat();
     HRESULT SetInput(const InputSignal& _signal);
     HRESULT AdoptSignal(const InputSignal& _signal);

@@ -277,6 +277,15 @@ protected:
         const CComPtr<IUnknown> object = Create(bench);
         bench.rig.StartTrace();
         EXPECT_TRUE(GetRole().start(bench, object)) << "the start does not work without a fault";
+        if (IsCapture()) {
+            // The connectors that the capture turned to receive settle first, in frames of the board.
+            constexpr int kMostSettlingFrames = 30;
+            const auto isSetUp = [&] { return bench.rig.Status(kChannel).state != NTV2_AUTOCIRCULATE_DISABLED; };
+            for (int frame = 0; frame < kMostSettlingFrames && !isSetUp(); ++frame) {
+                EXPECT_TRUE(bench.rig.StepWhenWaiting(kChannel));
+            }
+            EXPECT_TRUE(isSetUp());
+        }
         EXPECT_TRUE(IsCapture() ? bench.rig.WaitUntilWaiting(kChannel) : bench.rig.WaitForTransfers(kChannel, 1));
         std::vector<TracedCall> calls = bench.rig.StopTrace();
         Device(object).Close();

@@ -56,6 +56,10 @@ NTV2VideoFormat CNTV2Card::GetInputVideoFormat(NTV2InputSource _source, bool _is
     const Call call(*this, __func__);
     if (!call || !NTV2_IS_VALID_INPUT_SOURCE(_source)) return NTV2_FORMAT_UNKNOWN;
     const Connector input = ConnectorOf(_source, GetIndexNumber());
+    if (input.kind == Connector::Kind::Sdi && input.index < kMaxChannels) {
+        const Settling& settling = call.GetBoard().channels[input.index].settling;
+        if (settling.framesLeft > 0) return settling.sent;
+    }
     const Signal signal = Arriving(call, input);
     if (!signal) return NTV2_FORMAT_UNKNOWN;
     // The SDK names 4K on HDMI as four squares, and on one SDI link as a single image.
@@ -86,7 +90,17 @@ bool CNTV2Card::GetSDITransmitEnable(NTV2Channel _connector, bool& _enabled) {
 bool CNTV2Card::SetSDITransmitEnable(NTV2Channel _connector, bool _enable) {
     Call call(*this, __func__);
     if (call && !NTV2DeviceHasBiDirectionalSDI(call.Model())) return NTV2_IS_VALID_CHANNEL(_connector);
-    return call.Needs(Widget::SdiOut, _connector) && Assign(call.State().sdi[_connector].transmit, _enable);
+    if (!call.Needs(Widget::SdiOut, _connector)) return false;
+    Board& board = call.GetBoard();
+    Settling& settling = board.channels[_connector].settling;
+    if (_enable) {
+        settling = {};
+    } else if (board.Transmits(_connector)) {
+        const std::optional<Frame> sent =
+            SignalFlow(call.GetWorld().studio).Leaving(Sdi(_connector + 1, GetIndexNumber()));
+        settling = {Settling::kFrames, sent ? Spelled(sent->format, false) : NTV2_FORMAT_UNKNOWN};
+    }
+    return Assign(call.State().sdi[_connector].transmit, _enable);
 }
 
 bool CNTV2Card::GetSDIOutputStandard(UWord _output, NTV2Standard& _standard) {
