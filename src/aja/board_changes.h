@@ -53,13 +53,14 @@ public:
         return true;
     }
 
-    // For a setting that a board call changes on the side, such as the way that a ring's Init turns its frame stores:
-    // its value now is put back on undo. False when the board does not tell it.
+    // For a setting that the caller's next board calls change to `_coming`, itself or on the side, such as the way that
+    // a ring's Init turns its frame stores: its value now is put back on undo, unless it is `_coming` already. False
+    // when the board does not tell it.
     template <class Value>
-    bool Note(const Setting<Value>& _setting) {
+    bool Note(const Setting<Value>& _setting, Value _coming) {
         Value former{};
         if (!_setting.read(m_card, former)) return false;
-        Remember(_setting, former);
+        if (former != _coming) Remember(_setting, former);
         return true;
     }
 

@@ -28,7 +28,7 @@ void EnableAfresh(const BoardChannel& _board, NTV2Channel _store, BoardChanges& 
 // another.
 void SetUpFrameStores(CNTV2Card& _card, const InputPlan& _plan, BoardChanges& _changes) {
     if (_plan.layout == Layout::HdmiPair) KX_BOARD_MUST(_changes.Set(Interleave(_plan.stores.front()), true));
-    for (const NTV2Channel store : _plan.stores) KX_BOARD_MUST(_changes.Note(VideoFormatOf(store)));
+    for (const NTV2Channel store : _plan.stores) KX_BOARD_MUST(_changes.Note(VideoFormatOf(store), _plan.format));
     for (const NTV2Channel store : _plan.stores) {
         KX_BOARD_MUST(_card.SetVideoFormat(_plan.format, false, false, store));
         KX_BOARD_MUST(_changes.Set(PixelFormatOf(store), _plan.pixelFormat));
