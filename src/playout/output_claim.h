@@ -69,7 +69,7 @@ private:
     // Given back in reverse order.
     ChannelLocks m_locks;
     CAutoObj<AJALocker> m_formatLock;
-    std::optional<SavedTaskMode> m_taskMode;
+    std::optional<OemTaskMode> m_taskMode;
     std::optional<RelayWatchdog> m_watchdog;
     std::optional<SharedSetting> m_reference;
     std::optional<SharedSetting> m_hdmiRasterMode;
