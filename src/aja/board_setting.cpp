@@ -46,7 +46,7 @@ bool IsValueOf(BoardSetting _setting, ULWord _value) {
     case BoardSetting::WatchdogTimeout: return true;
     case BoardSetting::HdmiRasterMode: return _value < static_cast<ULWord>(NTV2_HDMI_V2_MODE_INVALID);
     case BoardSetting::Reference: return _value < static_cast<ULWord>(NTV2_REFERENCE_INVALID);
-    case BoardSetting::HdmiPicture: return _value < static_cast<ULWord>(NTV2_OUTPUT_CROSSPOINT_INVALID);
+    case BoardSetting::HdmiLine: return _value < static_cast<ULWord>(NTV2_OUTPUT_CROSSPOINT_INVALID);
     default: return false;
     }
 }

@@ -29,15 +29,15 @@ enum class BoardSetting {
     WatchdogTimeout,  // one for both pairs
     HdmiRasterMode,   // of the one HDMI output
     Reference,        // that every output follows
-    HdmiPicture,      // what the HDMI output shows, for the playout whose line is HDMI
+    HdmiLine,         // the HDMI output as the line of one playout: its holder, and the route that it shows
     LtcOutputs,       // the playout whose timecode the LTC connectors carry; no value of the board's
     AudioChannels,    // of each audio system, one after the other from here
     AudioRate = AudioChannels + kRecordedAudioSystems,  // likewise
     // The playout whose sound each audio system plays, one after the other from here; no value of the board's. An
     // output never carries the sound of another channel.
-    AudioOutput = AudioRate + kRecordedAudioSystems,
+    AudioSystemPlayout = AudioRate + kRecordedAudioSystems,
     // The network of an IP board, which every channel that runs on it uses; no value of the board's.
-    Network = AudioOutput + kRecordedAudioSystems,
+    Network = AudioSystemPlayout + kRecordedAudioSystems,
     Count,
 };
 
@@ -76,13 +76,13 @@ constexpr BoardSettingRule kBoardSettingRules[] = {
     {BoardSetting::HdmiRasterMode, WhileShared::OneValue, AfterStop::LeaveBelow4K, true},
     {BoardSetting::Reference, WhileShared::FirstStays, AfterStop::PutBack, true},
     // The HDMI output goes on showing the picture of the playout whose line it was, as an SDI output does.
-    {BoardSetting::HdmiPicture, WhileShared::OneHolder, AfterStop::Leave, true},
+    {BoardSetting::HdmiLine, WhileShared::OneHolder, AfterStop::Leave, true},
     {BoardSetting::LtcOutputs, WhileShared::OneHolder, AfterStop::PutBack, false},
     // A change would make the sound of the others be read with another number of channels, or at another rate.
     {BoardSetting::AudioChannels, WhileShared::FirstStays, AfterStop::Leave, true},
     {BoardSetting::AudioRate, WhileShared::FirstStays, AfterStop::Leave, true},
     // Another playout on the system goes out without sound.
-    {BoardSetting::AudioOutput, WhileShared::OneHolder, AfterStop::PutBack, false},
+    {BoardSetting::AudioSystemPlayout, WhileShared::OneHolder, AfterStop::PutBack, false},
     // Only a failed start gives back what it changed of the network.
     {BoardSetting::Network, WhileShared::FirstStays, AfterStop::Leave, false},
 };
@@ -96,7 +96,7 @@ constexpr const BoardSettingRule& RuleOf(BoardSetting _setting) noexcept {
 }
 
 static_assert(RuleOf(BoardSetting::AudioChannels + NTV2_AUDIOSYSTEM_8).afterStop == AfterStop::Leave);
-static_assert(RuleOf(BoardSetting::AudioOutput + NTV2_AUDIOSYSTEM_8).whileShared == WhileShared::OneHolder);
+static_assert(RuleOf(BoardSetting::AudioSystemPlayout + NTV2_AUDIOSYSTEM_8).whileShared == WhileShared::OneHolder);
 static_assert(RuleOf(BoardSetting::Network).whileShared == WhileShared::FirstStays);
 
 // Whether a process that relies on a setting lives, judged from opening it for SYNCHRONIZE: `_opened`, or `_openError`

@@ -211,25 +211,31 @@ HRESULT RunningInput::SetupAndStartAutoCirculate() {
     const InputPlan& plan = *m_plan;
     const HRESULT outcome = ComBoundary([&] {
         const BoardStartLock turn(m_board.name, m_thread.StopEvent());
+        // Undone, under the turn, unless the set-up succeeds: a set-up that fails part-way leaves the board as it
+        // found it.
+        BoardChanges changes(m_board.card);
         const BoardChannel lead{m_board.card, m_board.model, m_board.name.Sibling(plan.Lead())};
         for (const NTV2Channel store : plan.stores) {
             if (!Contains(m_stores, store)) m_stores.push_back(store);
         }
         // A ring that someone left running would grow into its neighbours with the new format.
         for (const NTV2Channel store : plan.stores) KX_BOARD_MUST(m_board.card.AutoCirculateStop(store, true));
-        if (!SetupVideo(m_board, plan, m_multiformat, m_thread)) return S_FALSE;
-        const NTV2AudioSystem audioSystem = SetupAudio(m_board, plan);
+        if (!SetupVideo(m_board, plan, m_multiformat, m_thread, changes)) return S_FALSE;
+        const NTV2AudioSystem audioSystem = SetupAudio(m_board, plan, changes);
         const int all = NTV2DeviceGetMaxAudioChannels(m_board.model);
         m_sharedAudio.emplace(m_board, audioSystem, m_request.audioChannels < 1 ? all : m_request.audioChannels,
                               m_request.audioRate, m_thread.StopEvent());
-        RouteInputSignal(m_board, plan);
-        InitInputRing(lead, plan, audioSystem, m_thread);
+        RouteInputSignal(m_board, plan, changes);
+        InitInputRing(lead, plan, audioSystem, m_thread, changes);
         m_storeState = ReadStoreState();
         m_frames.emplace(lead, plan, m_board.AudioFormatOf(audioSystem), m_owner.props, m_hasDelivered);
         m_owner.onFormat(m_frames->Format());
         StopAbandonedRings(m_board, plan.format, m_multiformat, m_locks);
-        return KX_ASSERT_TEXT(m_board.card.AutoCirculateStart(plan.Lead()), "bOK && \"AutoCirculateStart\"") ? S_OK
-                                                                                                             : E_FAIL;
+        if (!KX_ASSERT_TEXT(m_board.card.AutoCirculateStart(plan.Lead()), "bOK && \"AutoCirculateStart\"")) {
+            return E_FAIL;
+        }
+        changes.Keep();
+        return S_OK;
     });
     // A stop ends the waits for the board's mutexes.
     const HRESULT result = outcome == E_ABORT && !m_thread.IsWanted() ? S_FALSE : outcome;

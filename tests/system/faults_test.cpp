@@ -1,5 +1,6 @@
 // Every call that a device makes to the board or the runtime, from the object's creation to its release, fails once.
 #include <functional>
+#include <optional>
 
 #include "support/wait.h"
 #include "system/station.h"
@@ -294,22 +295,51 @@ protected:
     }
 };
 
+// A capture's thread sets the board up after each detection of its input. For a call of the set-up, from after the
+// first detection until its ring starts, the number of detections before it.
+constexpr const char* kDetection = "GetInputVideoFormat";
+
+std::optional<int> DetectionsBefore(const std::vector<TracedCall>& _calls, size_t _index) {
+    int detections = 0;
+    for (size_t index = 0; index < _index; ++index) {
+        if (_calls[index].name == "AutoCirculateStart") return std::nullopt;
+        if (_calls[index].name == kDetection) ++detections;
+    }
+    return detections > 0 ? std::optional(detections) : std::nullopt;
+}
+
 TEST_P(StartFaults, LeaveTheBoardAsItWasAndTheNextAttemptWorks) {
     const std::vector<TracedCall> calls = TraceStart();
     ASSERT_GE(std::ssize(calls), kShares);
-    for (const TracedCall& call : calls) {
+    for (size_t index = 0; index < calls.size(); ++index) {
+        const TracedCall& call = calls[index];
         if (ShareOf(call) != std::get<int>(GetParam())) continue;
         SCOPED_TRACE(call.name + " " + std::to_string(call.nth));
         StartBench bench(GetKind(), IsCapture(), Clock::FreeRunning);
         const CComPtr<IUnknown> object = Create(bench);
-        const BoardState found = bench.rig.State();
+        BoardState found = bench.rig.State();
         const auto expectFound = [&](const char* _when) {
             const BoardState now = bench.rig.State();
             EXPECT_TRUE(now == found) << _when << " it differs in " << Differences(now, found);
         };
+        // The thread is held at the detection before the set-up, and at the next, to which a failed set-up returns.
+        const std::optional<int> detections = IsCapture() ? DetectionsBefore(calls, index) : std::nullopt;
+        if (detections) {
+            bench.rig.HoldOnce(kDetection, *detections);
+            bench.rig.HoldOnce(kDetection, *detections + 1);
+        }
         bench.rig.FailOnce(call.name, call.nth);
         const bool started = GetRole().start(bench, object);
         if (!started) expectFound("After the failed start");
+        if (started && detections) {
+            EXPECT_TRUE(bench.rig.WaitUntilHeld());
+            found = bench.rig.State();
+            bench.rig.Release();
+            EXPECT_TRUE(bench.rig.WaitUntilHeld());
+            // A fault that the set-up can do without leaves it running.
+            if (bench.rig.Status(kChannel).state == NTV2_AUTOCIRCULATE_DISABLED) expectFound("After the failed set-up");
+            bench.rig.Release();
+        }
         EXPECT_TRUE(SUCCEEDED(Device(object).Close()));
         if (!started) expectFound("After the stop");
         bench.rig.ClearFaults();

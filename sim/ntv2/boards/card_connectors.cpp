@@ -142,6 +142,12 @@ bool CNTV2Card::SetSDIInLevelBtoLevelAConversion(UWord _input, bool _enable) {
            Assign(call.State().sdi[_input].levelBToA, _enable);
 }
 
+bool CNTV2Card::GetSDIInLevelBtoLevelAConversion(UWord _input, bool& _enabled) {
+    const Call call(*this, __func__);
+    return call && NTV2DeviceCanDo3GLevelConversion(call.Model()) && call.Has(Widget::SdiIn, _input) &&
+           Assign(_enabled, call.State().sdi[_input].levelBToA);
+}
+
 bool CNTV2Card::GetSDIOutLevelAtoLevelBConversion(UWord _output, bool& _enabled) {
     const Call call(*this, __func__);
     return call && NTV2DeviceCanDo3GLevelConversion(call.Model()) && call.Has(Widget::SdiOut, _output) &&
@@ -303,6 +309,18 @@ bool CNTV2Card::SetAudioSystemInputSource(NTV2AudioSystem _system, NTV2AudioSour
     system.source = _source;
     // The SDK passes over an input that does not exist, and the old one stays.
     if (_input < NTV2_EMBEDDED_AUDIO_INPUT_INVALID) system.input = _input;
+    return true;
+}
+
+bool CNTV2Card::GetAudioSystemInputSource(NTV2AudioSystem _system, NTV2AudioSource& _source,
+                                          NTV2EmbeddedAudioInput& _input) {
+    const Call call(*this, __func__);
+    _source = NTV2_AUDIO_SOURCE_INVALID;
+    _input = NTV2_EMBEDDED_AUDIO_INPUT_INVALID;
+    if (!call || !call.Has(Widget::AudioSystem, _system)) return false;
+    const AudioSystemState& system = call.State().audio[_system];
+    _source = system.source;
+    if (_source == NTV2_AUDIO_EMBEDDED) _input = system.input;
     return true;
 }
 
