@@ -317,9 +317,11 @@ TEST_P(StartFaults, LeaveTheBoardAsItWasAndTheNextAttemptWorks) {
         SCOPED_TRACE(call.name + " " + std::to_string(call.nth));
         StartBench bench(GetKind(), IsCapture(), Clock::FreeRunning);
         const CComPtr<IUnknown> object = Create(bench);
-        BoardState found = bench.rig.State();
+        // The driver keeps what it set up for the links of a start that failed; a host cannot put that back.
+        const bool routes12G = NTV2DeviceCanDo12gRouting(GetKind().model);
+        BoardState found = WithoutDerived(bench.rig.State(), routes12G);
         const auto expectFound = [&](const char* _when) {
-            const BoardState now = bench.rig.State();
+            const BoardState now = WithoutDerived(bench.rig.State(), routes12G);
             EXPECT_TRUE(now == found) << _when << " it differs in " << Differences(now, found);
         };
         // The thread is held at the detection before the set-up, and at the next, to which a failed set-up returns.
@@ -333,7 +335,7 @@ TEST_P(StartFaults, LeaveTheBoardAsItWasAndTheNextAttemptWorks) {
         if (!started) expectFound("After the failed start");
         if (started && detections) {
             EXPECT_TRUE(bench.rig.WaitUntilHeld());
-            found = bench.rig.State();
+            found = WithoutDerived(bench.rig.State(), routes12G);
             bench.rig.Release();
             EXPECT_TRUE(bench.rig.WaitUntilHeld());
             // A fault that the set-up can do without leaves it running.
@@ -369,14 +371,15 @@ TEST(FailedStart, UndoOfAClearedRoutingGoesPastARouteThatTheBoardRefuses) {
     // The undo makes one route for each that it found, after those that the start made.
     const uint64_t before = station.rig.CallCount("Connect");
     ASSERT_EQ(playout.Put(frame.Get()), kFormatNotUsable);
-    ASSERT_EQ(station.rig.State(), found);
+    // The driver sets up the outputs of the routes that are put back, and keeps what it set for the start's links.
+    ASSERT_EQ(WithoutDerived(station.rig.State(), false), WithoutDerived(found, false));
     const auto started = static_cast<int>(station.rig.CallCount("Connect") - before - found.routes.size());
 
     station.rig.FailOnce("Connect", started + 1);
     EXPECT_EQ(playout.Put(frame.Get()), kFormatNotUsable);
     BoardState allButTheRefused = found;
     allButTheRefused.routes.erase(allButTheRefused.routes.begin());
-    EXPECT_EQ(station.rig.State(), allButTheRefused);
+    EXPECT_EQ(WithoutDerived(station.rig.State(), false), WithoutDerived(allButTheRefused, false));
     station.rig.ClearFaults();
     EXPECT_EQ(playout.Close(), S_OK);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "boards/monitor.h"
 #include "boards/signal_flow.h"
 
 namespace ntv2sim {
@@ -103,6 +104,7 @@ Time Studio::NextInterrupt() const {
 
 void Studio::Interrupt() {
     now = NextInterrupt();
+    for (Board& board : boards) FollowRoutes(*this, board);
     SignalFlow flow(*this);
     ForEachDueChannel(*this, [](Board& _board, int _channel, bool _firstField) {
         if (_firstField) Settle(_board, _channel);
