@@ -20,6 +20,17 @@ SetupLock::~SetupLock() {
     ReleaseMutex(m_mutex.Get());
 }
 
+RingSetupLock::RingSetupLock(HANDLE _abort) {
+    try {
+        m_capture.emplace(kCaptureSetupMutex, _abort, BoardStartLock::kWaitMs);
+        m_playout.emplace(kPlayoutSetupMutex, _abort, BoardStartLock::kWaitMs);
+    } catch (const HResultError& _error) {
+        if (_error.Result() != kTimeout) throw;
+        KX_LOG(kLogError, L"Another program keeps the mutex of AutoCirculate's set-up: NOT STARTED");
+        Throw(kDeviceBusy);
+    }
+}
+
 // Two boards may have one identifier text, so from the second board on, as in the channels' locks, the index tells
 // them apart.
 std::wstring BoardStartLock::MutexName(const ChannelName& _board) {
