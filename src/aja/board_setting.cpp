@@ -112,6 +112,21 @@ bool SharedSetting::UnlessReliedOn(const BoardChannel& _board, BoardSetting _set
     return true;
 }
 
+bool SharedSetting::UnlessHeldOrReliedOn(const BoardChannel& _board, BoardSetting _setting,
+                                         const std::function<void()>& _change) {
+    auto [mapping, record] = OpenRecord(_board);
+    std::optional<SetupLock> lock;
+    try {
+        lock.emplace((RecordName(_board.name) + L".Mutex").c_str(), nullptr, 0);
+    } catch (const HResultError& _error) {
+        if (_error.Result() != kTimeout) throw;
+        return false;
+    }
+    if (OthersRely(*record, static_cast<size_t>(_setting), _board)) return false;
+    _change();
+    return true;
+}
+
 SharedSetting::SharedSetting(const BoardChannel& _board, BoardSetting _setting, Access _access, ULWord _wanted,
                              HANDLE _abort)
     : m_board(_board),

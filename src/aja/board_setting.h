@@ -138,6 +138,10 @@ public:
     // did. Throws as the constructor does, and what `_change` throws.
     static bool UnlessReliedOn(const BoardChannel& _board, BoardSetting _setting, const std::function<void()>& _change,
                                HANDLE _abort = nullptr);
+    // The same without waiting, for a running channel's thread that asks again later: false also while another holds
+    // the record's mutex.
+    static bool UnlessHeldOrReliedOn(const BoardChannel& _board, BoardSetting _setting,
+                                     const std::function<void()>& _change);
 
 private:
     // The setting as the shared record keeps it, a number.

@@ -86,11 +86,11 @@ void OutputClaim::TakeHdmiOutput() {
     RefuseHdmi();
 }
 
+// A thread that waited for a stalled holder of the record would let its ring run dry: it asks again later instead.
 bool OutputClaim::TakeLtcOutputs(HANDLE _abort) {
     if (!m_ltcOutputs) {
-        SharedSetting::UnlessReliedOn(
-            m_board, BoardSetting::LtcOutputs, [this] { m_ltcOutputs.emplace(m_board, BoardSetting::LtcOutputs); },
-            _abort);
+        SharedSetting::UnlessHeldOrReliedOn(m_board, BoardSetting::LtcOutputs,
+                                            [&] { m_ltcOutputs.emplace(m_board, BoardSetting::LtcOutputs, _abort); });
     }
     return m_ltcOutputs.has_value();
 }

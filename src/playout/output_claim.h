@@ -45,8 +45,8 @@ public:
     }
 
     // Whether this playout has the board's LTC outputs, which carry the timecode of one playout at a time: the first
-    // to ask has them until its stop. For the output thread, whose stop event ends the wait for the board's shared
-    // record (E_ABORT). Throws when that record cannot be had.
+    // to ask has them until its stop. For the output thread, which does not wait for the board's shared record: while
+    // another holds it, this answers false and the thread asks again later. Throws when the record cannot be had.
     bool TakeLtcOutputs(HANDLE _abort);
 
 private:
