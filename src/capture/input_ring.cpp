@@ -75,9 +75,10 @@ void InitInputRing(const BoardChannel& _board, const InputPlan& _plan, NTV2Audio
     const std::optional<UWord> first = isJoined ? FixedFirstFrame(_board) : std::nullopt;
     // The Init turns the frame stores to capture.
     for (const NTV2Channel store : _plan.stores) KX_BOARD_MUST(_changes.Note(ModeOf(store), NTV2_MODE_CAPTURE));
-    if (first && IsFree(_board, *first, frames)) {
-        const auto last = static_cast<UWord>(*first + frames - 1);
-        KX_BOARD_MUST(card.AutoCirculateInitForInput(channel, 0, _audioSystem, kRingOptions, 1, *first, last));
+    const UWord start = first.value_or(0);
+    if (first && IsFree(_board, start, frames)) {
+        const auto last = static_cast<UWord>(start + frames - 1);
+        KX_BOARD_MUST(card.AutoCirculateInitForInput(channel, 0, _audioSystem, kRingOptions, 1, start, last));
     } else {
         KX_BOARD_MUST(card.AutoCirculateInitForInput(channel, frames, _audioSystem, kRingOptions));
     }
