@@ -53,7 +53,8 @@ bool IsValueOf(BoardSetting _setting, ULWord _value) {
 
 bool KeepsTheRunningValue(BoardSetting _setting) {
     const BoardSettingRule& rule = RuleOf(_setting);
-    return rule.boardValue && rule.whileShared != WhileShared::OneValue;
+    return rule.boardValue &&
+           (rule.whileShared == WhileShared::FirstStays || rule.whileShared == WhileShared::OneHolder);
 }
 
 // A start that finds the record held for longer is refused before it has changed the setting.
@@ -155,6 +156,10 @@ SharedSetting::SharedSetting(const BoardChannel& _board, BoardSetting _setting, 
         setting.saved = saved.value_or(0);
         setting.isSaved = saved.has_value();
     }
+    if (m_shared && RuleOf(_setting).whileShared == WhileShared::LastWins) {
+        const std::optional<ULWord> found = m_access.read();
+        if (found != _wanted) m_replaced = found;
+    }
     m_applied = m_access.write(_wanted);
     if (!m_applied)
         KX_LOG(kLogError, L"(%ws) - setting %u of the board NOT SET", _board.name.deviceName.c_str(),
@@ -173,7 +178,15 @@ SharedSetting::~SharedSetting() {
             setting.isSaved = FALSE;
             return;
         }
-        if (OthersRely(*m_record, m_setting, m_board) || !setting.isSaved) return;
+        const bool othersRely = OthersRely(*m_record, m_setting, m_board);
+        // A start that failed gives back the value of those that still rely on the setting.
+        if (othersRely && m_replaced) {
+            if (!m_access.write(*m_replaced))
+                KX_LOG(kLogError, L"(%ws) - setting %u of the board NOT PUT BACK", m_board.name.deviceName.c_str(),
+                       static_cast<unsigned>(m_setting));
+            return;
+        }
+        if (othersRely || !setting.isSaved) return;
         const std::optional<ULWord> saved = TakeSaved(*m_record, m_setting, m_board);
         if (saved && !m_access.write(*saved)) {
             KX_LOG(kLogError, L"(%ws) - setting %u of the board NOT PUT BACK", m_board.name.deviceName.c_str(),

@@ -50,6 +50,7 @@ enum class WhileShared {
     OneValue,    // all of them want one value, which every start writes
     FirstStays,  // the first's value stays while it runs: a later start goes on with it and logs a warning
     OneHolder,   // one channel at a time has it: a later start is refused, or does without
+    LastWins,    // a later start writes its own value; one that fails puts back the value it found
 };
 
 // What the last user's stop does with the value of a start that succeeded. A failed start always puts back what it
@@ -72,8 +73,9 @@ constexpr BoardSettingRule kBoardSettingRules[] = {
     {BoardSetting::Watchdog12, WhileShared::OneValue, AfterStop::PutBack, true},
     {BoardSetting::Watchdog34, WhileShared::OneValue, AfterStop::PutBack, true},
     {BoardSetting::WatchdogTimeout, WhileShared::FirstStays, AfterStop::PutBack, true},
-    // A playout on HDMI below 4K leaves its picture in the mode of HD and SD; a 4K one puts the mode back.
-    {BoardSetting::HdmiRasterMode, WhileShared::OneValue, AfterStop::LeaveBelow4K, true},
+    // A playout on HDMI below 4K leaves its picture in the mode of HD and SD; a 4K one puts the mode back. The playout
+    // whose line HDMI is sets its mode also beside a 4K output, which has no HDMI picture while it plays.
+    {BoardSetting::HdmiRasterMode, WhileShared::LastWins, AfterStop::LeaveBelow4K, true},
     {BoardSetting::Reference, WhileShared::FirstStays, AfterStop::PutBack, true},
     // The HDMI output goes on showing the picture of the playout whose line it was, as an SDI output does.
     {BoardSetting::HdmiLine, WhileShared::OneHolder, AfterStop::Leave, true},
@@ -132,6 +134,7 @@ public:
     void Keep(bool _below4K) noexcept {
         const AfterStop rule = RuleOf(static_cast<BoardSetting>(m_setting)).afterStop;
         m_leaves = rule == AfterStop::Leave || (rule == AfterStop::LeaveBelow4K && _below4K);
+        m_replaced.reset();
     }
 
     // Makes `_change` under the record's mutex unless a channel other than `_board`'s relies on the setting; whether it
@@ -183,6 +186,9 @@ private:
     bool m_applied = false;
     bool m_shared = false;
     bool m_leaves = false;
+    // Where a later start's value wins: what this start wrote over while others relied on the setting, until it has
+    // succeeded.
+    std::optional<ULWord> m_replaced;
 };
 
 }  // namespace kx

@@ -198,6 +198,21 @@ TEST(PlayoutRouting, A4KStartLeavesTheHdmiOfAPlayoutOnHdmi) {
     EXPECT_TRUE(studio.Shows(Hdmi(), programme));
 }
 
+// A playout on HDMI below 4K sets the mode of HD beside a 4K output; when its start fails, the 4K output's mode is put
+// back.
+TEST(PlayoutRouting, AFailedStartOnHdmiBesideA4KOutputPutsItsRasterModeBack) {
+    Studio studio(DEVICE_ID_KONA5_8KMK);
+    const Player onSdi(studio.rig, 2);
+    onSdi.Show(studio.Picture(eMVF_4K_UHD_25p, 0, 1));
+    const ntv2sim::BoardState running = studio.rig.State();
+    ASSERT_EQ(running.hdmi.mode, NTV2_HDMI_V2_4K_PLAYBACK);
+
+    const Player onHdmi(studio.rig, 0, {{L"line-out", L"hdmi"}});
+    studio.rig.FailOnce("AutoCirculateInitForOutput");
+    EXPECT_TRUE(FAILED(onHdmi.Put(studio.Picture(eMVF_HD1080_50i, 0, 2))));
+    EXPECT_EQ(studio.rig.State().hdmi, running.hdmi);
+}
+
 // An HD playout on HDMI after a 4K start puts the HDMI output back in the mode of HD, and the 4K stop leaves it there.
 TEST(PlayoutRouting, AnHdPlayoutOnHdmiHasTheRasterModeOfHdBesideA4KOutput) {
     Studio studio(DEVICE_ID_KONA5_8KMK);
