@@ -19,11 +19,9 @@ constexpr size_t kUsers = 8;  // by channel
 static_assert(NTV2_MAX_NUM_CHANNELS <= kUsers);
 
 // The number changes with the record's layout, so that modules of two versions keep records of their own; the size
-// below is checked so that no change of layout goes unnoticed. Two boards may have one identifier text, so from the
-// second board on, as in the channels' locks, the index tells them apart.
+// below is checked so that no change of layout goes unnoticed.
 std::wstring RecordName(const ChannelName& _name) {
-    const std::wstring name = Format(L"Kestrix.AJA2.BoardSettings4-%ws", _name.boardIdentifier);
-    return _name.boardIndex == 0 ? name : Format(L"%ws (%u)", name, _name.boardIndex);
+    return _name.WithBoardIndex(Format(L"Kestrix.AJA2.BoardSettings4-%ws", _name.boardIdentifier));
 }
 
 bool IsAlive(DWORD _process) {

@@ -31,11 +31,8 @@ RingSetupLock::RingSetupLock(HANDLE _abort) {
     }
 }
 
-// Two boards may have one identifier text, so from the second board on, as in the channels' locks, the index tells
-// them apart.
 std::wstring BoardStartLock::MutexName(const ChannelName& _board) {
-    const std::wstring name = Format(L"Kestrix.AJA2.BoardStart-%ws", _board.boardIdentifier);
-    return _board.boardIndex == 0 ? name : Format(L"%ws (%u)", name, _board.boardIndex);
+    return _board.WithBoardIndex(Format(L"Kestrix.AJA2.BoardStart-%ws", _board.boardIdentifier));
 }
 
 BoardStartLock::BoardStartLock(const ChannelName& _board, HANDLE _abort) {
