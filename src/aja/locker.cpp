@@ -73,7 +73,7 @@ std::wstring ChannelName::NumberedName() const {
     return WithBoardIndex(NameWithChannel(boardIdentifier, channel));
 }
 
-std::wstring ChannelName::WithBoardIndex(std::wstring _name) const {
+std::wstring ChannelName::WithBoardIndex(const std::wstring& _name) const {
     return boardIndex == 0 ? _name : Format(L"%ws (%u)", _name, boardIndex);
 }
 
