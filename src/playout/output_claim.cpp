@@ -184,6 +184,12 @@ void OutputClaim::Init(XMLParse::XMLNodeImpl& _props) {
     KX_LOG(kLogTrace, L"SetUpVideo() status=0");
     TakeHdmiOutput();
     const std::optional<NTV2AudioSystem> audioSystem = TakeSound(setup.AudioSystem());
+    // The HDMI output cannot go silent: it would play the sound of the other channel.
+    if (m_hdmiLine && !audioSystem) {
+        KX_LOG(kLogError, L"(%ws, Ch:%d) - the HDMI output would carry the sound of another channel",
+               m_board.name.deviceName.c_str(), m_board.Channel());
+        Throw(kChannelBusy);
+    }
     setup.SetUpAudio(audioSystem);
     if (audioSystem) {
         m_sharedAudio.emplace(m_board, *audioSystem, static_cast<ULWord>(NTV2DeviceGetMaxAudioChannels(m_board.model)),
@@ -192,7 +198,7 @@ void OutputClaim::Init(XMLParse::XMLNodeImpl& _props) {
     // The host's sound is still taken in, and then left unplayed.
     m_audioFormat = m_board.AudioFormatOf(audioSystem.value_or(setup.AudioSystem()));
     KX_LOG(kLogTrace, L"SetUpAudio() status=0");
-    setup.SetUpRoutes();
+    setup.SetUpRoutes(audioSystem);
     // 4K leaves the board's HDMI output in its 4K mode, unless that output is the line of another playout, and a
     // playout on HDMI below 4K puts it in the mode of HD and SD, which an earlier 4K start may have changed; a board
     // without one has no such mode.

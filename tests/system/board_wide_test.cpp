@@ -191,6 +191,44 @@ TEST(BoardWide, AStartLeavesTheMultiFormatModeOfACaptureThatWaitsForItsSignal) {
 // On a board with one audio system an input and an output share it, and a change of its channels by one would garble
 // the other's sound. The first to start sets them, and the other takes them as they are; a stop leaves them. A capture
 // sets its board up on its thread once its signal has come, so it has started first only once it has delivered a frame.
+// A picture in PAL with stereo sound of one level, whose sign tells whose it is.
+constexpr int16_t kOfFirst = 1000;
+constexpr int16_t kOfSecond = -1000;
+
+Frame WithSound(const Station& _station, int16_t _level) {
+    constexpr AudProps kStereo{.channels = 2, .sampleRate = 48000, .bitsPerSample = 16};
+    Frame frame = _station.runtime.MakeFrame(eMVF_PAL);
+    PutAudio(frame, kStereo, std::vector<int16_t>(size_t{2} * 1920, _level));
+    return frame;
+}
+
+// Whose sound went out, by the sign of its samples.
+std::set<int> Whose(const std::vector<ntv2sim::Frame>& _frames) {
+    std::set<int> signs;
+    for (const ntv2sim::Frame& frame : _frames) {
+        for (const int32_t sample : frame.audio.samples) {
+            if (sample != 0) signs.insert(sample > 0 ? 1 : -1);
+        }
+    }
+    return signs;
+}
+
+// A KONA 5 as the SDK lists it with its 3D LUT firmware: two frame stores, SDI inputs and outputs, the HDMI output,
+// and one audio system for them all.
+ntv2sim::Model Kona5OfOneAudioSystem() {
+    ntv2sim::Model model = *ntv2sim::ModelOf(DEVICE_ID_KONA5_8KMK);
+    model.videoChannels = 2;
+    model.frameStores = 2;
+    model.sdiInputs = 2;
+    model.sdiOutputs = 2;
+    model.audioSystems = 1;
+    for (const NTV2WidgetID missing : {NTV2_Wgt12GSDIIn3, NTV2_Wgt12GSDIIn4, NTV2_Wgt12GSDIOut3, NTV2_Wgt12GSDIOut4,
+                                       NTV2_WgtFrameBuffer3, NTV2_WgtFrameBuffer4}) {
+        model.widgets.erase(missing);
+    }
+    return model;
+}
+
 TEST(BoardWide, AnInputAndAnOutputOfOneAudioSystemKeepTheChannelsOfTheFirst) {
     enum class Order { OutputFirst, InputFirst, InputAlone };
     for (const Order order : {Order::OutputFirst, Order::InputFirst, Order::InputAlone}) {
@@ -235,24 +273,8 @@ TEST(BoardWide, AnInputAndAnOutputOfOneAudioSystemKeepTheChannelsOfTheFirst) {
 // It goes out without sound instead, until it starts again when the system is free.
 TEST(BoardWide, AnOutputNeverCarriesTheSoundOfAnother) {
     Station station(Clock::FreeRunning, DEVICE_ID_KONALHEPLUS);
-    constexpr AudProps kStereo{.channels = 2, .sampleRate = 48000, .bitsPerSample = 16};
-    const auto withSound = [&](int16_t _level) {
-        Frame frame = station.runtime.MakeFrame(eMVF_PAL);
-        PutAudio(frame, kStereo, std::vector<int16_t>(size_t{2} * 1920, _level));
-        return frame;
-    };
-    const Frame ofFirst = withSound(1000);
-    const Frame ofSecond = withSound(-1000);
-    // Whose sound went out, by the sign of its samples.
-    const auto whose = [](const std::vector<ntv2sim::Frame>& _frames) {
-        std::set<int> signs;
-        for (const ntv2sim::Frame& frame : _frames) {
-            for (const int32_t sample : frame.audio.samples) {
-                if (sample != 0) signs.insert(sample > 0 ? 1 : -1);
-            }
-        }
-        return signs;
-    };
+    const Frame ofFirst = WithSound(station, kOfFirst);
+    const Frame ofSecond = WithSound(station, kOfSecond);
     const std::set<int> first{1};
     const std::set<int> second{-1};
 
@@ -264,8 +286,8 @@ TEST(BoardWide, AnOutputNeverCarriesTheSoundOfAnother) {
         ASSERT_EQ(playsFirst->Put(ofFirst.Get()), S_OK);
         ASSERT_EQ(playsSecond.Put(ofSecond.Get()), S_OK);
     }
-    EXPECT_EQ(whose(station.rig.TakeRecorded(Sdi(1))), first);
-    EXPECT_EQ(whose(station.rig.TakeRecorded(Sdi(2))), std::set<int>());
+    EXPECT_EQ(Whose(station.rig.TakeRecorded(Sdi(1))), first);
+    EXPECT_EQ(Whose(station.rig.TakeRecorded(Sdi(2))), std::set<int>());
 
     EXPECT_EQ(playsFirst->Close(), S_OK);
     playsFirst.reset();
@@ -276,7 +298,65 @@ TEST(BoardWide, AnOutputNeverCarriesTheSoundOfAnother) {
         ASSERT_EQ(playsSecond.Put(ofSecond.Get()), S_OK);
         ASSERT_TRUE(station.rig.StepWhenWaiting(NTV2_CHANNEL2));
     }
-    EXPECT_EQ(whose(station.rig.TakeRecorded(Sdi(2))), second);
+    EXPECT_EQ(Whose(station.rig.TakeRecorded(Sdi(2))), second);
+}
+
+// The HDMI output shows the picture of the single-link playout that started last, and plays that channel's sound with
+// it, never that of another that runs: where the last has no sound of its own, as on a board with fewer audio systems
+// than outputs, the output stays with the channel that it showed. After a stop of the channel that it shows, it plays
+// none.
+TEST(BoardWide, TheHdmiOutputPlaysTheSoundOfTheChannelWhosePictureItShows) {
+    const struct {
+        const char* name;
+        std::optional<ntv2sim::Model> shape;
+        NTV2DeviceID model;
+        bool secondShows;  // the second has sound of its own, and so the output
+    } cases[] = {
+        {"a system for each output", std::nullopt, DEVICE_ID_IO4KPLUS, true},
+        {"one system", Kona5OfOneAudioSystem(), DEVICE_ID_KONA5_8KMK, false},
+    };
+    for (const auto& [name, shape, model, secondShows] : cases) {
+        SCOPED_TRACE(name);
+        std::optional<ntv2sim::ModelOverride> reshaped;
+        if (shape) reshaped.emplace(*shape);
+        Station station(Clock::FreeRunning, model);
+        const Frame ofFirst = WithSound(station, kOfFirst);
+        const Frame ofSecond = WithSound(station, kOfSecond);
+        std::optional<Playout> first(std::in_place, station.module, NTV2_CHANNEL1);
+        std::optional<Playout> second(std::in_place, station.module, NTV2_CHANNEL2);
+        station.rig.Record(Hdmi());
+        for (int put = 0; put < 8; ++put) {
+            ASSERT_EQ(first->Put(ofFirst.Get()), S_OK);
+            ASSERT_EQ(second->Put(ofSecond.Get()), S_OK);
+        }
+        const NTV2Channel shown = secondShows ? NTV2_CHANNEL2 : NTV2_CHANNEL1;
+        const NTV2OutputCrosspointID picture = GetFrameStoreOutputXptFromChannel(shown);
+        const int ownSign = secondShows ? -1 : 1;
+        EXPECT_EQ(station.rig.State().routes[NTV2_XptHDMIOutInput], picture);
+        EXPECT_EQ(Whose(station.rig.TakeRecorded(Hdmi())), std::set<int>{ownSign});
+
+        // The channel that it shows stops while the other plays on. Below 4K its ring plays out what it holds.
+        std::optional<Playout>& owner = secondShows ? second : first;
+        std::optional<Playout>& other = secondShows ? first : second;
+        const Frame& ofOther = secondShows ? ofFirst : ofSecond;
+        const NTV2Channel otherChannel = secondShows ? NTV2_CHANNEL1 : NTV2_CHANNEL2;
+        EXPECT_EQ(owner->Close(), S_OK);
+        owner.reset();
+        // The stopped ring would hold a free-running clock up.
+        station.rig.SetClock(Clock::Stepped);
+        const auto playOn = [&](int _frames) {
+            for (int put = 0; put < _frames; ++put) {
+                ASSERT_EQ(other->Put(ofOther.Get()), S_OK);
+                ASSERT_TRUE(station.rig.StepWhenWaiting(otherChannel));
+            }
+        };
+        playOn(8);  // more than a ring holds
+        EXPECT_FALSE(Whose(station.rig.TakeRecorded(Hdmi())).contains(-ownSign));
+        playOn(4);
+        EXPECT_EQ(station.rig.State().routes[NTV2_XptHDMIOutInput], picture);
+        EXPECT_EQ(Whose(station.rig.TakeRecorded(Hdmi())), std::set<int>());
+        EXPECT_EQ(other->Close(), S_OK);
+    }
 }
 
 // The other process's simulated board is its own, but the two share a name, and so their locks and their record. This
