@@ -1,5 +1,6 @@
 #include "capture/input_setup.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -77,6 +78,18 @@ NTV2AudioSystem AudioSystemOf(const BoardChannel& _board, NTV2InputSource _sourc
     return number < systems ? NTV2ChannelToAudioSystem(number) : NTV2_AUDIOSYSTEM_1;
 }
 
+// Whether a capture of another channel, in any process, takes its sound from the system. The board tells: a ring for
+// input names its audio system from its Init until it stops.
+bool OthersCaptureFrom(const BoardChannel& _board, NTV2AudioSystem _system, const ChannelLocks& _locks) {
+    const std::vector<NTV2Channel> all = ChannelsFrom(NTV2_CHANNEL1, NTV2DeviceGetNumFrameStores(_board.model));
+    return std::ranges::any_of(all, [&](NTV2Channel _channel) {
+        NTV2Mode mode = NTV2_MODE_INVALID;
+        AUTOCIRCULATE_STATUS ring;
+        return _locks.IsSomeoneElses(_channel) && _board.card.GetMode(_channel, mode) && mode == NTV2_MODE_CAPTURE &&
+               _board.card.AutoCirculateGetStatus(_channel, ring) && !ring.IsStopped() && ring.acAudioSystem == _system;
+    });
+}
+
 NTV2AudioSource AudioSourceOf(NTV2InputSource _source) {
     if (NTV2_INPUT_SOURCE_IS_HDMI(_source)) return NTV2_AUDIO_HDMI;
     return NTV2_INPUT_SOURCE_IS_ANALOG(_source) ? NTV2_AUDIO_ANALOG : NTV2_AUDIO_EMBEDDED;
@@ -104,12 +117,28 @@ bool SetupVideo(const BoardChannel& _board, const InputPlan& _plan, bool _multif
     return true;
 }
 
-NTV2AudioSystem SetupAudio(const BoardChannel& _board, const InputPlan& _plan, BoardChanges& _changes) {
+// On a board with fewer audio systems than inputs two captures may share one, which hears one input only: the first's.
+std::optional<NTV2AudioSystem> SetupAudio(const BoardChannel& _board, const InputPlan& _plan,
+                                          const ChannelLocks& _locks, BoardChanges& _changes) {
     const NTV2InputSource source = _plan.signal.source;
     const NTV2AudioSystem system = AudioSystemOf(_board, source);
-    KX_BOARD_MUST(_changes.Set(AudioInputOf(system),
-                               AudioInput{AudioSourceOf(source), NTV2InputSourceToEmbeddedAudioInput(source)}));
+    const AudioInput wanted{AudioSourceOf(source), NTV2InputSourceToEmbeddedAudioInput(source)};
+    const wchar_t* const device = _board.name.deviceName.c_str();
+    if (OthersCaptureFrom(_board, system, _locks)) {
+        AudioInput present{};
+        if (KX_BOARD_TRY(AudioInputOf(system).read(_board.card, present)) && present == wanted) {
+            KX_LOG(kLogTrace, L"(%ws, Ch:%d) - hears its input on audio system %d, as another capture does", device,
+                   _board.Channel(), system + 1);
+            return system;
+        }
+        KX_LOG(kLogWarning,
+               L"(%ws, Ch:%d) - audio system %d hears the input of another capture: this one goes WITHOUT SOUND",
+               device, _board.Channel(), system + 1);
+        return std::nullopt;
+    }
+    KX_BOARD_MUST(_changes.Set(AudioInputOf(system), wanted));
     KX_BOARD_TRY(_changes.Set(AudioBufferSizeOf(system), NTV2_AUDIO_BUFFER_BIG));
+    KX_LOG(kLogTrace, L"(%ws, Ch:%d) - hears its input on audio system %d", device, _board.Channel(), system + 1);
     return system;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "aja/board_changes.h"
+#include "aja/channel_locks.h"
 #include "base/thread.h"
 #include "capture/input_plan.h"
 
@@ -14,7 +15,10 @@ namespace kx {
                               const CSimpleThreadBase& _thread, BoardChanges& _changes);
 
 // Gives the audio system that it has set up, all but its channel count and rate, which another channel may share.
-NTV2AudioSystem SetupAudio(const BoardChannel& _board, const InputPlan& _plan, BoardChanges& _changes);
+// Nothing where a capture of another channel takes its sound from that system out of another input: the capture then
+// goes without sound, and leaves the other's input as it is.
+std::optional<NTV2AudioSystem> SetupAudio(const BoardChannel& _board, const InputPlan& _plan,
+                                          const ChannelLocks& _locks, BoardChanges& _changes);
 
 void RouteInputSignal(const BoardChannel& _board, const InputPlan& _plan, BoardChanges& _changes);
 

@@ -221,14 +221,20 @@ HRESULT RunningInput::SetupAndStartAutoCirculate() {
         // A ring that someone left running would grow into its neighbours with the new format.
         for (const NTV2Channel store : plan.stores) KX_BOARD_MUST(m_board.card.AutoCirculateStop(store, true));
         if (!SetupVideo(m_board, plan, m_multiformat, m_thread, changes)) return S_FALSE;
-        const NTV2AudioSystem audioSystem = SetupAudio(m_board, plan, changes);
-        const int all = NTV2DeviceGetMaxAudioChannels(m_board.model);
-        m_sharedAudio.emplace(m_board, audioSystem, m_request.audioChannels < 1 ? all : m_request.audioChannels,
-                              m_request.audioRate, m_thread.StopEvent());
+        const std::optional<NTV2AudioSystem> audioSystem = SetupAudio(m_board, plan, m_locks, changes);
+        m_hasSound = audioSystem.has_value();
+        if (audioSystem) {
+            const int all = NTV2DeviceGetMaxAudioChannels(m_board.model);
+            m_sharedAudio.emplace(m_board, *audioSystem, m_request.audioChannels < 1 ? all : m_request.audioChannels,
+                                  m_request.audioRate, m_thread.StopEvent());
+        }
         RouteInputSignal(m_board, plan, changes);
-        InitInputRing(lead, plan, audioSystem, m_thread, changes);
+        InitInputRing(lead, plan, audioSystem.value_or(NTV2_AUDIOSYSTEM_INVALID), m_thread, changes);
         m_storeState = ReadStoreState();
-        m_frames.emplace(lead, plan, m_board.AudioFormatOf(audioSystem), m_owner.props, m_hasDelivered);
+        // Without sound the frames tell a format all the same, that of the first system, and carry none, as with
+        // sound off.
+        const AudProps audio = m_board.AudioFormatOf(audioSystem.value_or(NTV2_AUDIOSYSTEM_1));
+        m_frames.emplace(lead, plan, audio, m_owner.props, m_hasDelivered);
         m_owner.onFormat(m_frames->Format());
         StopAbandonedRings(m_board, plan.format, m_multiformat, m_locks);
         if (!KX_ASSERT_TEXT(m_board.card.AutoCirculateStart(plan.Lead()), "bOK && \"AutoCirculateStart\"")) {
@@ -267,7 +273,7 @@ void RunningInput::AutoCirculateTask() {
     if (input == Input::Changed) return FollowChange(signal);
 
     const bool ready = status.IsRunning() && status.HasAvailableInputFrame() && m_owner.callback;
-    const CComPtr<IKXFrame> frame = ready ? m_frames->Next(m_owner.audioEnabled) : nullptr;
+    const CComPtr<IKXFrame> frame = ready ? m_frames->Next(m_owner.audioEnabled && m_hasSound) : nullptr;
     if (!frame) return WaitForInterrupt();
     m_hasDelivered = true;
     m_owner.callback->OnFrameReady(frame.Get(), S_OK, {});

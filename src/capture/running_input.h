@@ -87,6 +87,7 @@ private:
     std::optional<StoreState> m_storeState;
     std::optional<InputFrames> m_frames;  // there while the board circulates
     std::optional<SharedAudioFormat> m_sharedAudio;
+    bool m_hasSound = false;  // the audio system hears this channel's input
     bool m_hasDelivered;
 
     CSimpleThreadBase m_thread;

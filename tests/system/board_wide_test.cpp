@@ -359,6 +359,45 @@ TEST(BoardWide, TheHdmiOutputPlaysTheSoundOfTheChannelWhosePictureItShows) {
     }
 }
 
+// On a board with fewer audio systems than inputs two captures share one, which hears one input only. The first's
+// stays: the second goes without sound rather than with the first's, and leaves the first its input.
+TEST(BoardWide, ACaptureNeverChangesTheInputThatAnotherHearsOnItsAudioSystem) {
+    const ntv2sim::ModelOverride shape(Kona5OfOneAudioSystem());
+    Station station(Clock::Stepped, DEVICE_ID_KONA5_8KMK);
+    station.rig.Generate(Sdi(1), {.format = NTV2_FORMAT_625_5000});
+    // The second input's sound is the first's turned over, so that a sample tells where it came from.
+    const auto turnOver = [](uint32_t /*_number*/, ntv2sim::Frame& _frame) {
+        for (int32_t& sample : _frame.audio.samples) sample = -sample;
+    };
+    station.rig.Generate(Sdi(2), {.format = NTV2_FORMAT_625_5000, .edit = turnOver});
+    const auto whose = [](const Frame& _frame) {
+        std::set<int> signs;
+        for (const int32_t sample : AudioOf<int32_t>(_frame)) {
+            if (sample != 0) signs.insert(sample > 0 ? 1 : -1);
+        }
+        return signs;
+    };
+    const std::set<int> ofTheFirstInput{1};
+
+    Capture first(station.module, NTV2_CHANNEL1);
+    ASSERT_EQ(first.Start(), S_OK);
+    EXPECT_EQ(whose(StepToAFrame(station.rig, NTV2_CHANNEL1, first)), ofTheFirstInput);
+    const AudioSystemState heard = station.rig.State().audio[0];
+    Capture second(station.module, NTV2_CHANNEL2);
+    ASSERT_EQ(second.Start(), S_OK);
+    const Frame ofSecond = StepToAFrame(station.rig, NTV2_CHANNEL2, second);
+    EXPECT_EQ(InfoOf(ofSecond).audioBytes, 0U);
+    EXPECT_EQ(station.rig.State().audio[0], heard);
+    // The first's newest frame, taken after the second's set-up.
+    for (int step = 0; step < 3; ++step) ASSERT_TRUE(station.rig.StepWhenWaiting(NTV2_CHANNEL1));
+    Frame newest;
+    while (Frame frame = first.Take()) newest = frame;
+    ASSERT_TRUE(newest);
+    EXPECT_EQ(whose(newest), ofTheFirstInput);
+    EXPECT_EQ(second.Close(), S_OK);
+    EXPECT_EQ(first.Close(), S_OK);
+}
+
 // The other process's simulated board is its own, but the two share a name, and so their locks and their record. This
 // one is given what the other's start set on the whole board, as one board would have it.
 TEST(BoardWide, AChannelOfAnotherProcessKeepsTheBoardAsItNeedsIt) {
