@@ -359,6 +359,24 @@ TEST(BoardWide, TheHdmiOutputPlaysTheSoundOfTheChannelWhosePictureItShows) {
     }
 }
 
+// The HDMI output cannot go silent, so a playout whose line it is needs sound of its own. Refused, it leaves the board
+// as it found it.
+TEST(BoardWide, APlayoutOnHdmiWithoutSoundOfItsOwnIsRefused) {
+    const ntv2sim::ModelOverride shape(Kona5OfOneAudioSystem());
+    Station station(Clock::FreeRunning, DEVICE_ID_KONA5_8KMK);
+    const Frame ofFirst = WithSound(station, kOfFirst);
+    const Frame ofSecond = WithSound(station, kOfSecond);
+    const Playout first(station.module, NTV2_CHANNEL1);
+    ASSERT_EQ(first.Put(ofFirst.Get()), S_OK);
+    const BoardState started = station.rig.State();
+    const Playout second(station.module, NTV2_CHANNEL2);
+    second.Set(L"line-out", L"hdmi");
+    EXPECT_EQ(second.Put(ofSecond.Get()), kChannelBusy);
+    EXPECT_EQ(station.rig.State(), started);
+    EXPECT_EQ(second.Close(), S_OK);
+    EXPECT_EQ(first.Close(), S_OK);
+}
+
 // On a board with fewer audio systems than inputs two captures share one, which hears one input only. The first's
 // stays: the second goes without sound rather than with the first's, and leaves the first its input.
 TEST(BoardWide, ACaptureNeverChangesTheInputThatAnotherHearsOnItsAudioSystem) {
