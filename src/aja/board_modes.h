@@ -3,39 +3,23 @@
 
 #include <optional>
 
-#include "aja/board_setting.h"
+#include "aja/board_changes.h"
 #include "aja/channel_locks.h"
 
 namespace kx {
 
-// Puts the board into OEM task mode, in which AJA's own services leave it alone. The last channel to let go of it, in
-// any process, puts the former mode back. A channel relies on it from its start to its stop: no other channel's stop
-// puts the former mode back in between, so nobody writes the mode again. The board must outlive it.
-class OemTaskMode {
-public:
-    explicit OemTaskMode(const BoardChannel& _board);
-
-private:
-    SharedSetting m_mode;
-};
+// Puts the board into OEM task mode, in which AJA's own services leave it alone, and relies on it in `_changes`. The
+// last channel to let go of it, in any process, puts the former mode back. A channel relies on it from its start to
+// its stop: no other channel's stop puts the former mode back in between, so nobody writes the mode again.
+void RelyOnOemTaskMode(const BoardChannel& _board, BoardChanges& _changes);
 
 // The channel count and rate of an audio system, which a capture and a playout share on a board that has fewer systems
-// than channels. The first channel to use the system sets them, and the others take them as they are: a change would
-// make the other's sound be read with the wrong number of channels. The board must outlive it.
-class SharedAudioFormat {
-public:
-    // A board has no mode for some counts, and then takes all the channels that it has. Throws when it refuses both,
-    // or the rate, while nobody else uses the system, and E_ABORT when `_abort` is set while it waits for the record.
-    SharedAudioFormat(const BoardChannel& _board, NTV2AudioSystem _system, ULWord _channels, NTV2AudioRate _rate,
-                      HANDLE _abort = nullptr);
-
-    // A stop then leaves them as they are; until then the last to let go puts them back.
-    void Keep() noexcept;
-
-private:
-    SharedSetting m_channels;
-    SharedSetting m_rate;
-};
+// than channels: relied on in `_changes`. The first channel to use the system sets them, and the others take them as
+// they are: a change would make the other's sound be read with the wrong number of channels. A board has no mode for
+// some counts, and then takes all the channels that it has. Throws when it refuses both, or the rate, while nobody else
+// uses the system, and E_ABORT when `_abort` is set while it waits for the record.
+void ShareAudioFormat(const BoardChannel& _board, NTV2AudioSystem _system, ULWord _channels, NTV2AudioRate _rate,
+                      BoardChanges& _changes, HANDLE _abort = nullptr);
 
 // The stream of a board, taken under an application's code and given back when this goes. The board answers to the
 // process, not to one of its channels, so the channels of one process share it: the first takes it and the last gives

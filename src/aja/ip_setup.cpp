@@ -141,7 +141,7 @@ bool TakeNetwork(const IpStart& _start, CNTV2Config2110& _config, const Net2110S
     CNTV2Card& card = _start.board.card;
     bool done = true;
     const bool first = SharedSetting::UnlessReliedOn(_start.board, BoardSetting::Network, [&] {
-        _start.network.emplace(_start.board, BoardSetting::Network);
+        _start.changes.Share(_start.board, BoardSetting::Network);
         const std::optional<BoardNetwork> found = ReadNetwork(card);
         // What could not be given back is not changed.
         if (!found) {
@@ -152,7 +152,7 @@ bool TakeNetwork(const IpStart& _start, CNTV2Config2110& _config, const Net2110S
         done = SetUpNetwork(card, _config, _network);
     });
     if (first) return done;
-    _start.network.emplace(_start.board, BoardSetting::Network);
+    _start.changes.Share(_start.board, BoardSetting::Network);
     if (const std::optional<BoardNetwork> found = ReadNetwork(card)) WarnOfOtherNetwork(*found, _network);
     return true;
 }

@@ -231,6 +231,38 @@ TEST(BoardWide, AnInputAndAnOutputOfOneAudioSystemKeepTheChannelsOfTheFirst) {
     }
 }
 
+// A capture's set-up gives back what it took in the order taken, the audio system's format included, before the next
+// start may change the board. A playout that started between the two would keep the capture's channels as those of a
+// channel that runs.
+TEST(BoardWide, ACaptureSetUpThatFailsGivesBackTheAudioFormatBeforeTheNextStart) {
+    Station station(Clock::Stepped, DEVICE_ID_CORVID1);
+    station.rig.Change([](BoardState& _state) { _state.audio[0].channels = 16; });
+    station.rig.Generate(Sdi(1), {.format = NTV2_FORMAT_625_5000});
+    Capture capture(station.module, NTV2_CHANNEL1);
+    const AudProps eight{.channels = 8, .sampleRate = 48000, .bitsPerSample = 32};
+    ASSERT_EQ(capture.As<IKXFormat>()->FormatAudioSet(eMFT_Input, &eight), S_OK);
+    const Playout playout(station.module, NTV2_CHANNEL1);
+
+    // The ring of the first set-up is refused.
+    station.rig.HoldOnce("AutoCirculateStart");
+    station.rig.FailOnce("AutoCirculateStart");
+    ASSERT_EQ(capture.Start(), S_OK);
+    ASSERT_TRUE(station.rig.WaitUntilHeld());
+    EXPECT_EQ(station.rig.State().audio[0].channels, 8);
+    // The thread then undoes its ring, and lets go of the input, where it waits while the playout starts.
+    station.rig.HoldOnce("AutoCirculateStop", 2);
+    station.rig.Release();
+    ASSERT_TRUE(station.rig.WaitUntilHeld());
+    EXPECT_EQ(playout.Put(station.runtime.MakeFrame(eMVF_PAL).Get()), S_OK);
+    EXPECT_EQ(station.rig.State().audio[0].channels, 16);
+    station.rig.Release();
+
+    // The capture's next set-up takes the channels of the playout that runs.
+    EXPECT_EQ(InfoOf(StepToAFrame(station.rig, NTV2_CHANNEL1, capture)).props.audio.channels, 16);
+    EXPECT_EQ(capture.Close(), S_OK);
+    EXPECT_EQ(playout.Close(), S_OK);
+}
+
 // On a board with fewer audio systems than outputs, a second playout would put the sound of the first on its own link.
 // It goes out without sound instead, until it starts again when the system is free.
 TEST(BoardWide, AnOutputNeverCarriesTheSoundOfAnother) {
