@@ -3,8 +3,8 @@
 // The network (reference, PTP, modes and both SFPs) is the board's. The first channel to start on it sets it from its
 // document; one that starts while others run keeps it as they have it, and warns where its document differs.
 // `_changes` then relies on it until the stop. What the start changes goes into `_changes` too, so that a start that
-// fails gives it back. A step that the board refuses is logged. S_FALSE says that it was an interface or a stream, and
-// that the steps after it were left out. Nothing is undone at a stop.
+// fails gives it back, its receivers and senders included. A step that the board refuses is logged. S_FALSE says that
+// it was an interface or a stream, and that the steps after it were left out. Nothing is undone at a stop.
 #pragma once
 
 #include "aja/board_changes.h"

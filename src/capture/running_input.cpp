@@ -39,16 +39,16 @@ RunningInput::RunningInput(const BoardChannel& _board, InputOwner _owner, const 
       m_changes(_board.card),
       m_stores(m_group),
       m_hasDelivered(m_owner.resumes) {
-    TakeBoard();
-    _ipConfig.SetupBoard2110({m_board, m_changes}, m_request.format, m_request.audioChannels);
+    TakeBoard(_ipConfig);
     KX_LOG(kLogTrace, L"%ws, Ch:%d, Input:%d, Format:%d", Name(), m_board.Channel(), m_firstSource, m_request.format);
     ThrowIfFailed(m_thread.Start([this] { RunThread(); }));
     m_changes.Keep(!m_request.quadrants);
     m_boardTurn.reset();
 }
 
-// Whatever can refuse the start comes before the first change to the board.
-void RunningInput::TakeBoard() {
+// Whatever can refuse the start comes before the first change to the board. On an IP board the network and the
+// channel's receivers come next, and a start that fails after them gives them back.
+void RunningInput::TakeBoard(const IpConfig& _ipConfig) {
     const int count = static_cast<int>(m_group.size());
     if (!m_board.HasChannels(count)) Throw(kFormatNotUsable);
     for (const NTV2Channel channel : m_group) {
@@ -59,6 +59,7 @@ void RunningInput::TakeBoard() {
     const std::optional<bool> multiformat =
         MultiFormatModeForStart(m_board, m_owner.props->GetAttribute<bool>(kMultiFormatProperty, true), m_locks);
     if (!multiformat || (!*multiformat && AsksForAnotherFormat())) Throw(kBoardHasOtherFormat);
+    _ipConfig.SetupBoard2110({m_board, m_changes}, m_request.format, m_request.audioChannels);
     m_multiformat = ApplyMultiFormat(m_board, *multiformat, m_changes);
     RelyOnOemTaskMode(m_board, m_changes);
     TurnToReceive(m_board, count, m_changes);

@@ -44,7 +44,7 @@ private:
     };
     enum class Input { Lost = -1, Unchanged = 0, Changed = 1 };
 
-    void TakeBoard();
+    void TakeBoard(const IpConfig& _ipConfig);
     bool AsksForAnotherFormat() const;
     const wchar_t* Name() const noexcept { return m_board.name.deviceName.c_str(); }
 
