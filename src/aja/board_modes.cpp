@@ -86,9 +86,11 @@ StreamOwnership::~StreamOwnership() {
     ComBoundary([&] { KX_BOARD_TRY(m_card.ReleaseStreamForApplication(m_application, process)); });
 }
 
-bool StreamOwnership::IsHeldHere(const ChannelName& _board) {
+void StreamOwnership::GiveBackUnlessHeld(CNTV2Card& _card, const ChannelName& _board, ULWord _application,
+                                         const std::function<bool()>& _othersHoldTheBoard) {
     const std::lock_guard guard(Holders().lock);
-    return Holders().counts.contains(BoardKey(_board));
+    if (Holders().counts.contains(BoardKey(_board)) || _othersHoldTheBoard()) return;
+    _card.ReleaseStreamForApplication(_application, static_cast<int32_t>(GetCurrentProcessId()));
 }
 
 std::optional<bool> MultiFormatModeForStart(const BoardChannel& _board, bool _wanted, const ChannelLocks& _own) {

@@ -1,6 +1,7 @@
 // The modes of a whole board that every start sets. The caller holds its device's lock, or is the device's thread.
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "aja/board_changes.h"
@@ -21,9 +22,9 @@ void RelyOnOemTaskMode(const BoardChannel& _board, BoardChanges& _changes);
 void ShareAudioFormat(const BoardChannel& _board, NTV2AudioSystem _system, ULWord _channels, NTV2AudioRate _rate,
                       BoardChanges& _changes, HANDLE _abort = nullptr);
 
-// The stream of a board, taken under an application's code and given back when this goes. The board answers to the
-// process, not to one of its channels, so the channels of one process share it: the first takes it and the last gives
-// it back. The card must outlive it.
+// The stream of a board, taken under an application's code and given back when this goes: all that this process does
+// with the stream goes through here. The board answers to the process, not to one of its channels, so the channels of
+// one process share it: the first takes it and the last gives it back. The card must outlive it.
 class StreamOwnership {
 public:
     StreamOwnership(CNTV2Card& _card, const ChannelName& _board, ULWord _application);
@@ -34,8 +35,11 @@ public:
     // False when another application has the stream.
     bool IsHeld() const noexcept { return m_held; }
 
-    // Whether a channel of this process holds the board's stream.
-    static bool IsHeldHere(const ChannelName& _board);
+    // For the stop of a channel that never takes the stream: gives back the one that this process holds, unless a
+    // channel of this process holds it or `_othersHoldTheBoard`, since the board would take it from them too. Under
+    // the lock of those that take it, so that none takes it in between and loses it.
+    static void GiveBackUnlessHeld(CNTV2Card& _card, const ChannelName& _board, ULWord _application,
+                                   const std::function<bool()>& _othersHoldTheBoard);
 
 private:
     CNTV2Card& m_card;

@@ -56,8 +56,10 @@ OutputClaim::~OutputClaim() {
         }
         // The board answers to the process alone, so this would also take the stream from a capture of this process,
         // an open one that holds no channel yet included.
-        if (!m_multiformat && !OthersHoldTheBoard() && !StreamOwnership::IsHeldHere(m_board.name))
-            card.ReleaseStreamForApplication(kDemoApplicationCode, static_cast<int32_t>(GetCurrentProcessId()));
+        if (!m_multiformat) {
+            StreamOwnership::GiveBackUnlessHeld(card, m_board.name, kDemoApplicationCode,
+                                                [this] { return OthersHoldTheBoard(); });
+        }
     });
 }
 

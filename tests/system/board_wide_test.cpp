@@ -510,6 +510,29 @@ TEST(BoardWide, APlayoutStopLeavesTheStreamOfAnOpenCapture) {
     EXPECT_EQ(station.rig.State().streamProcess, open.streamProcess);
 }
 
+// The stream has one owner in the process: a capture that opens while a playout's stop gives the stream back either
+// comes after, and takes it anew, or is seen by the stop, which then leaves it.
+TEST(BoardWide, ACaptureThatOpensWhileAPlayoutStopsHoldsTheStream) {
+    Station station(Clock::FreeRunning, DEVICE_ID_CORVID24);
+    const Playout playout{station.module, NTV2_CHANNEL2};
+    playout.Set(L"multiformat", L"false");  // a stop without that mode gives the stream back
+    ASSERT_EQ(playout.Put(station.runtime.MakeFrame(eMVF_PAL).Get()), S_OK);
+
+    station.rig.HoldOnce("ReleaseStreamForApplication");
+    std::thread stop([&] { EXPECT_EQ(playout.Close(), S_OK); });
+    ASSERT_TRUE(station.rig.WaitUntilHeld());
+    std::future<std::optional<Capture>> opened = std::async(
+        std::launch::async, [&] { return std::optional<Capture>(std::in_place, station.module, NTV2_CHANNEL1); });
+    // Time to overtake the stop, for an open that does not wait for it; what follows holds whether it did or not.
+    opened.wait_for(std::chrono::seconds(2));
+    station.rig.Release();
+    stop.join();
+    const std::optional<Capture> capture = opened.get();
+    EXPECT_EQ(station.rig.State().streamApplication, NTV2_FOURCC('\'', 'Q', 'N', '\''));
+    EXPECT_EQ(station.rig.State().streamProcess, static_cast<int32_t>(GetCurrentProcessId()));
+    EXPECT_EQ(capture->Close(), S_OK);
+}
+
 // A start that fails puts back what it found. Had another channel started while it was under way, that one would lose
 // what it relies on; so a second start waits for the first to keep or undo its changes, and answers that the board is
 // busy when the first takes too long.
