@@ -533,6 +533,30 @@ TEST(BoardWide, ACaptureThatOpensWhileAPlayoutStopsHoldsTheStream) {
     EXPECT_EQ(capture->Close(), S_OK);
 }
 
+// A capture's thread sets the board up for its input under the board's turn too, from its first change until its ring
+// has started: a playout that would start meanwhile waits, and is refused once the set-up takes too long.
+TEST(BoardWide, AStartBesideACapturesSetUpWaitsForItsRing) {
+    Station station;
+    station.rig.Generate(Sdi(1), {NTV2_FORMAT_1080i_5000});
+    Capture capture(station.module, NTV2_CHANNEL1);
+    const Playout playout(station.module, NTV2_CHANNEL3);
+    const Frame picture = station.runtime.MakeFrame(eMVF_HD1080_50i);
+
+    // The first route of the set-up, which comes before the ring's own mutexes, waits inside the board.
+    station.rig.HoldOnce("Connect");
+    ASSERT_EQ(capture.Start(), S_OK);
+    ASSERT_TRUE(station.rig.WaitUntilHeld());
+    const BoardState settingUp = station.rig.State();
+    EXPECT_EQ(playout.Put(picture.Get()), kDeviceBusy);
+    EXPECT_EQ(station.rig.State(), settingUp);
+    station.rig.Release();
+
+    StepToAFrame(station.rig, NTV2_CHANNEL1, capture);
+    EXPECT_EQ(playout.Put(picture.Get()), S_OK);
+    EXPECT_EQ(capture.Close(), S_OK);
+    EXPECT_EQ(playout.Close(), S_OK);
+}
+
 // A start that fails puts back what it found. Had another channel started while it was under way, that one would lose
 // what it relies on; so a second start waits for the first to keep or undo its changes, and answers that the board is
 // busy when the first takes too long.
