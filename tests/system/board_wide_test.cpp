@@ -559,65 +559,114 @@ TEST(BoardWide, AStartBesideACapturesSetUpWaitsForItsRing) {
 
 // A start that fails puts back what it found. Had another channel started while it was under way, that one would lose
 // what it relies on; so a second start waits for the first to keep or undo its changes, and answers that the board is
-// busy when the first takes too long.
-TEST(BoardWide, AStartBesideAnotherWaitsUntilTheOtherHasKeptOrUndoneItsChanges) {
-    const struct {
-        const char* name;
-        eMVideoFormat played;  // by the start that fails, on channel 1
-        const wchar_t* multiformat;
-        eMVideoFormat captured;  // on channel 5
-        NTV2VideoFormat signal;
-        bool squares;
-    } cases[] = {
-        // The playout switches multi-format mode on; its undo would switch it off under the capture of another format.
-        {"multi-format mode", eMVF_PAL, L"true", eMVF_HD1080_50i, NTV2_FORMAT_1080i_5000, false},
-        // A 4K playout without that mode clears the routing first; its undo would clear the capture's routes too.
-        {"routes", eMVF_4K_UHD_25p, L"false", eMVF_4K_UHD_25p, NTV2_FORMAT_4x1920x1080p_2500, true},
-    };
-    for (const auto& [name, played, multiformat, captured, signal, squares] : cases) {
-        SCOPED_TRACE(name);
-        Station station;
-        station.rig.Change([](BoardState& _state) { _state.multiFormat = false; });
-        const Generator generator{.format = signal};
-        squares ? station.rig.GenerateSquares(Sdi(5), generator) : station.rig.Generate(Sdi(5), generator);
-        const Playout playout(station.module, NTV2_CHANNEL1);
-        playout.Set(L"multiformat", multiformat);
-        Capture capture(station.module, NTV2_CHANNEL5);
-        const VidProps format = capture.Format(captured);
+// busy when the first takes too long. The playout's start is held at each of its changes to the board in turn, and
+// fails at its ring, after all of them; the capture's start comes in between.
+struct Interleaving {
+    const char* name;
+    eMVideoFormat played;  // by the start that fails, on channel 1
+    const wchar_t* multiformat;
+    eMVideoFormat captured;  // on channel 5
+    NTV2VideoFormat signal;
+    bool squares;
+};
 
-        // The playout's first route waits inside the board, and then fails.
-        station.rig.HoldOnce("Connect");
-        station.rig.FailOnce("Connect");
-        HRESULT playedResult = S_OK;
-        std::thread player([&, frame = station.runtime.MakeFrame(played)] { playedResult = playout.Put(frame.Get()); });
-        EXPECT_TRUE(station.rig.WaitUntilHeld());
+constexpr Interleaving kInterleavings[] = {
+    // The playout switches multi-format mode on; its undo would switch it off under the capture of another format.
+    {"MultiFormatMode", eMVF_PAL, L"true", eMVF_HD1080_50i, NTV2_FORMAT_1080i_5000, false},
+    // A 4K playout without that mode clears the routing first; its undo would clear the capture's routes too.
+    {"Routes", eMVF_4K_UHD_25p, L"false", eMVF_4K_UHD_25p, NTV2_FORMAT_4x1920x1080p_2500, true},
+};
+
+// Each start beside waits for a while, so the calls are shared out among tests that run at once.
+constexpr int kInterleavingShares = 8;
+
+class StartBesideAnother : public testing::TestWithParam<std::tuple<Interleaving, int>> {
+protected:
+    struct Bench {
+        explicit Bench(const Interleaving& _case)
+            : playout(station.module, NTV2_CHANNEL1), picture(station.runtime.MakeFrame(_case.played)) {
+            station.rig.Change([](BoardState& _state) { _state.multiFormat = false; });
+            const Generator generator{.format = _case.signal};
+            _case.squares ? station.rig.GenerateSquares(Sdi(5), generator) : station.rig.Generate(Sdi(5), generator);
+            playout.Set(L"multiformat", _case.multiformat);
+        }
+
+        Station station;
+        const Playout playout;
+        Capture capture{station.module, NTV2_CHANNEL5};
+        const Frame picture;
+    };
+
+    // Each change that the playout's start makes to the board, up to its ring, which is refused. Between two changes
+    // the board stays as it is, so a start that comes in before each comes in at every state of the other's start.
+    static std::vector<TracedCall> ChangesOfTheStart() {
+        Bench bench(std::get<Interleaving>(GetParam()));
+        bench.station.rig.FailOnce("AutoCirculateStart");
+        bench.station.rig.StartTrace();
+        EXPECT_FALSE(SUCCEEDED(bench.playout.Put(bench.picture.Get())));
+        std::vector<TracedCall> calls = bench.station.rig.StopTrace();
+        const auto ring = std::ranges::find(calls, "AutoCirculateStart", &TracedCall::name);
+        if (ring != calls.end()) calls.erase(ring + 1, calls.end());
+        std::erase_if(calls, [](const TracedCall& _call) {
+            const std::string_view name = _call.name;
+            return name.starts_with("Get") || name.starts_with("Is") || name.starts_with("Read") ||
+                   name == "AutoCirculateGetStatus";
+        });
+        return calls;
+    }
+};
+
+TEST_P(StartBesideAnother, WaitsUntilTheOtherHasKeptOrUndoneItsChanges) {
+    const Interleaving& interleaving = std::get<Interleaving>(GetParam());
+    const std::vector<TracedCall> calls = ChangesOfTheStart();
+    ASSERT_GE(std::ssize(calls), kInterleavingShares);
+    for (size_t index = std::get<int>(GetParam()); index < calls.size(); index += kInterleavingShares) {
+        const TracedCall& call = calls[index];
+        SCOPED_TRACE(call.name + " " + std::to_string(call.nth));
+        Bench bench(interleaving);
+        Rig& rig = bench.station.rig;
+        const VidProps format = bench.capture.Format(interleaving.captured);
+
+        rig.HoldOnce(call.name, call.nth);
+        rig.FailOnce("AutoCirculateStart");
+        HRESULT played = S_OK;
+        std::thread player([&] { played = bench.playout.Put(bench.picture.Get()); });
+        EXPECT_TRUE(rig.WaitUntilHeld());
         // The format of the host starts the capture.
-        const HRESULT beside = capture.As<IKXFormat>()->FormatVideoSet(eMFT_Input, &format);
+        const HRESULT beside = bench.capture.As<IKXFormat>()->FormatVideoSet(eMFT_Input, &format);
         // Had it started, let its thread set the board up before the playout undoes its own changes.
         if (beside == S_OK) {
-            EXPECT_TRUE(station.rig.WaitForCalls("AutoCirculateStart", 1));
+            EXPECT_TRUE(rig.WaitForCalls("AutoCirculateStart", 1));
         }
         EXPECT_EQ(beside, kFormatNotAccepted);
-        station.rig.Release();
+        rig.Release();
         player.join();
-        EXPECT_EQ(playedResult, kFormatNotUsable);
+        EXPECT_FALSE(SUCCEEDED(played));
 
-        if (beside != S_OK) capture.Ask(format);
-        ASSERT_EQ(capture.Start(), S_OK);
+        if (beside != S_OK) bench.capture.Ask(format);
+        const uint64_t rings = rig.CallCount("AutoCirculateStart");
+        ASSERT_EQ(bench.capture.Start(), S_OK);
         // The capture runs undisturbed: no frame is lost, and none marks a break.
-        uint32_t previous = PatternOf(StepToAFrame(station.rig, NTV2_CHANNEL5, capture));
+        uint32_t previous = PatternOf(StepToAFrame(rig, NTV2_CHANNEL5, bench.capture));
         for (int frame = 0; frame < 4; ++frame) {
-            const Frame next = StepToAFrame(station.rig, NTV2_CHANNEL5, capture);
+            const Frame next = StepToAFrame(rig, NTV2_CHANNEL5, bench.capture);
             EXPECT_EQ(PatternOf(next), previous + 1);
             EXPECT_FALSE(IsBreak(next));
             previous = PatternOf(next);
         }
         // Nor did it have to set itself up again, which on a board costs frames.
-        EXPECT_EQ(station.rig.CallCount("AutoCirculateStart"), 1);
-        EXPECT_EQ(capture.Close(), S_OK);
-        EXPECT_EQ(playout.Close(), S_OK);
+        EXPECT_EQ(rig.CallCount("AutoCirculateStart"), rings + 1);
+        EXPECT_EQ(bench.capture.Close(), S_OK);
+        EXPECT_EQ(bench.playout.Close(), S_OK);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, StartBesideAnother,
+                         testing::Combine(testing::ValuesIn(kInterleavings), testing::Range(0, kInterleavingShares)),
+                         [](const auto& _info) {
+                             return std::string(std::get<Interleaving>(_info.param).name) +
+                                    std::to_string(std::get<int>(_info.param));
+                         });
 
 // A capture whose open found the stream with another application takes it at its next open, once that has let go.
 TEST(BoardWide, ACaptureTakesTheStreamThatAnotherApplicationHadAtItsNextOpen) {
