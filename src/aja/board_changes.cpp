@@ -8,9 +8,16 @@
 namespace kx {
 
 BoardChanges::~BoardChanges() {
-    for (; !m_undo.empty(); m_undo.pop_back()) {
-        ComBoundary([&] { KX_BOARD_TRY(m_undo.back()(m_card)); });
+    for (; !m_steps.empty(); m_steps.pop_back()) {
+        Step& step = m_steps.back();
+        if (step.undo) ComBoundary([&] { KX_BOARD_TRY(step.undo(m_card)); });
+        step.shared.reset();
     }
+}
+
+void BoardChanges::Keep(bool _below4K) noexcept {
+    std::erase_if(m_steps, [](const Step& _step) { return !_step.shared; });
+    for (Step& step : m_steps) step.shared->Keep(_below4K);
 }
 
 bool ApplyMultiFormat(const BoardChannel& _board, bool _wanted, BoardChanges& _changes) {

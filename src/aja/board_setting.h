@@ -11,11 +11,19 @@
 #include <optional>
 #include <utility>
 
-#include "aja/board_changes.h"
 #include "aja/board_channel.h"
 #include "base/handle.h"
 
+#include <ntv2card.h>
+
 namespace kx {
+
+// A board setting: how to read it and how to write it. Both answer false when the board refuses.
+template <class Value>
+struct Setting {
+    std::function<bool(CNTV2Card&, Value&)> read;
+    std::function<bool(CNTV2Card&, Value)> write;
+};
 
 // The record's layout does not follow the SDK's numbers, which a new SDK could change.
 constexpr int kRecordedAudioSystems = 8;

@@ -269,6 +269,38 @@ TEST(BoardWide, AnInputAndAnOutputOfOneAudioSystemKeepTheChannelsOfTheFirst) {
     }
 }
 
+// A capture's set-up gives back what it took in the order taken, the audio system's format included, before the next
+// start may change the board. A playout that started between the two would keep the capture's channels as those of a
+// channel that runs.
+TEST(BoardWide, ACaptureSetUpThatFailsGivesBackTheAudioFormatBeforeTheNextStart) {
+    Station station(Clock::Stepped, DEVICE_ID_CORVID1);
+    station.rig.Change([](BoardState& _state) { _state.audio[0].channels = 16; });
+    station.rig.Generate(Sdi(1), {.format = NTV2_FORMAT_625_5000});
+    Capture capture(station.module, NTV2_CHANNEL1);
+    const AudProps eight{.channels = 8, .sampleRate = 48000, .bitsPerSample = 32};
+    ASSERT_EQ(capture.As<IKXFormat>()->FormatAudioSet(eMFT_Input, &eight), S_OK);
+    const Playout playout(station.module, NTV2_CHANNEL1);
+
+    // The ring of the first set-up is refused.
+    station.rig.HoldOnce("AutoCirculateStart");
+    station.rig.FailOnce("AutoCirculateStart");
+    ASSERT_EQ(capture.Start(), S_OK);
+    ASSERT_TRUE(station.rig.WaitUntilHeld());
+    EXPECT_EQ(station.rig.State().audio[0].channels, 8);
+    // The thread then undoes its ring, and lets go of the input, where it waits while the playout starts.
+    station.rig.HoldOnce("AutoCirculateStop", 2);
+    station.rig.Release();
+    ASSERT_TRUE(station.rig.WaitUntilHeld());
+    EXPECT_EQ(playout.Put(station.runtime.MakeFrame(eMVF_PAL).Get()), S_OK);
+    EXPECT_EQ(station.rig.State().audio[0].channels, 16);
+    station.rig.Release();
+
+    // The capture's next set-up takes the channels of the playout that runs.
+    EXPECT_EQ(InfoOf(StepToAFrame(station.rig, NTV2_CHANNEL1, capture)).props.audio.channels, 16);
+    EXPECT_EQ(capture.Close(), S_OK);
+    EXPECT_EQ(playout.Close(), S_OK);
+}
+
 // On a board with fewer audio systems than outputs, a second playout would put the sound of the first on its own link.
 // It goes out without sound instead, until it starts again when the system is free.
 TEST(BoardWide, AnOutputNeverCarriesTheSoundOfAnother) {
@@ -615,67 +647,163 @@ TEST(BoardWide, APlayoutStopLeavesTheStreamOfAnOpenCapture) {
     EXPECT_EQ(station.rig.State().streamProcess, open.streamProcess);
 }
 
+// The stream has one owner in the process: a capture that opens while a playout's stop gives the stream back either
+// comes after, and takes it anew, or is seen by the stop, which then leaves it.
+TEST(BoardWide, ACaptureThatOpensWhileAPlayoutStopsHoldsTheStream) {
+    Station station(Clock::FreeRunning, DEVICE_ID_CORVID24);
+    const Playout playout{station.module, NTV2_CHANNEL2};
+    playout.Set(L"multiformat", L"false");  // a stop without that mode gives the stream back
+    ASSERT_EQ(playout.Put(station.runtime.MakeFrame(eMVF_PAL).Get()), S_OK);
+
+    station.rig.HoldOnce("ReleaseStreamForApplication");
+    std::thread stop([&] { EXPECT_EQ(playout.Close(), S_OK); });
+    ASSERT_TRUE(station.rig.WaitUntilHeld());
+    std::future<std::optional<Capture>> opened = std::async(
+        std::launch::async, [&] { return std::optional<Capture>(std::in_place, station.module, NTV2_CHANNEL1); });
+    // Time to overtake the stop, for an open that does not wait for it; what follows holds whether it did or not.
+    opened.wait_for(std::chrono::seconds(2));
+    station.rig.Release();
+    stop.join();
+    const std::optional<Capture> capture = opened.get();
+    EXPECT_EQ(station.rig.State().streamApplication, NTV2_FOURCC('\'', 'Q', 'N', '\''));
+    EXPECT_EQ(station.rig.State().streamProcess, static_cast<int32_t>(GetCurrentProcessId()));
+    EXPECT_EQ(capture->Close(), S_OK);
+}
+
+// A capture's thread sets the board up for its input under the board's turn too, from its first change until its ring
+// has started: a playout that would start meanwhile waits, and is refused once the set-up takes too long.
+TEST(BoardWide, AStartBesideACapturesSetUpWaitsForItsRing) {
+    Station station;
+    station.rig.Generate(Sdi(1), {NTV2_FORMAT_1080i_5000});
+    Capture capture(station.module, NTV2_CHANNEL1);
+    const Playout playout(station.module, NTV2_CHANNEL3);
+    const Frame picture = station.runtime.MakeFrame(eMVF_HD1080_50i);
+
+    // The first route of the set-up, which comes before the ring's own mutexes, waits inside the board.
+    station.rig.HoldOnce("Connect");
+    ASSERT_EQ(capture.Start(), S_OK);
+    ASSERT_TRUE(station.rig.WaitUntilHeld());
+    const BoardState settingUp = station.rig.State();
+    EXPECT_EQ(playout.Put(picture.Get()), kDeviceBusy);
+    EXPECT_EQ(station.rig.State(), settingUp);
+    station.rig.Release();
+
+    StepToAFrame(station.rig, NTV2_CHANNEL1, capture);
+    EXPECT_EQ(playout.Put(picture.Get()), S_OK);
+    EXPECT_EQ(capture.Close(), S_OK);
+    EXPECT_EQ(playout.Close(), S_OK);
+}
+
 // A start that fails puts back what it found. Had another channel started while it was under way, that one would lose
 // what it relies on; so a second start waits for the first to keep or undo its changes, and answers that the board is
-// busy when the first takes too long.
-TEST(BoardWide, AStartBesideAnotherWaitsUntilTheOtherHasKeptOrUndoneItsChanges) {
-    const struct {
-        const char* name;
-        eMVideoFormat played;  // by the start that fails, on channel 1
-        const wchar_t* multiformat;
-        eMVideoFormat captured;  // on channel 5
-        NTV2VideoFormat signal;
-        bool squares;
-    } cases[] = {
-        // The playout switches multi-format mode on; its undo would switch it off under the capture of another format.
-        {"multi-format mode", eMVF_PAL, L"true", eMVF_HD1080_50i, NTV2_FORMAT_1080i_5000, false},
-        // A 4K playout without that mode clears the routing first; its undo would clear the capture's routes too.
-        {"routes", eMVF_4K_UHD_25p, L"false", eMVF_4K_UHD_25p, NTV2_FORMAT_4x1920x1080p_2500, true},
-    };
-    for (const auto& [name, played, multiformat, captured, signal, squares] : cases) {
-        SCOPED_TRACE(name);
-        Station station;
-        station.rig.Change([](BoardState& _state) { _state.multiFormat = false; });
-        const Generator generator{.format = signal};
-        squares ? station.rig.GenerateSquares(Sdi(5), generator) : station.rig.Generate(Sdi(5), generator);
-        const Playout playout(station.module, NTV2_CHANNEL1);
-        playout.Set(L"multiformat", multiformat);
-        Capture capture(station.module, NTV2_CHANNEL5);
-        const VidProps format = capture.Format(captured);
+// busy when the first takes too long. The playout's start is held at each of its changes to the board in turn, and
+// fails at its ring, after all of them; the capture's start comes in between.
+struct Interleaving {
+    const char* name;
+    eMVideoFormat played;  // by the start that fails, on channel 1
+    const wchar_t* multiformat;
+    eMVideoFormat captured;  // on channel 5
+    NTV2VideoFormat signal;
+    bool squares;
+};
 
-        // The playout's first route waits inside the board, and then fails.
-        station.rig.HoldOnce("Connect");
-        station.rig.FailOnce("Connect");
-        HRESULT playedResult = S_OK;
-        std::thread player([&, frame = station.runtime.MakeFrame(played)] { playedResult = playout.Put(frame.Get()); });
-        EXPECT_TRUE(station.rig.WaitUntilHeld());
+constexpr Interleaving kInterleavings[] = {
+    // The playout switches multi-format mode on; its undo would switch it off under the capture of another format.
+    {"MultiFormatMode", eMVF_PAL, L"true", eMVF_HD1080_50i, NTV2_FORMAT_1080i_5000, false},
+    // A 4K playout without that mode clears the routing first; its undo would clear the capture's routes too.
+    {"Routes", eMVF_4K_UHD_25p, L"false", eMVF_4K_UHD_25p, NTV2_FORMAT_4x1920x1080p_2500, true},
+};
+
+// Each start beside waits for a while, so the calls are shared out among tests that run at once.
+constexpr int kInterleavingShares = 8;
+
+class StartBesideAnother : public testing::TestWithParam<std::tuple<Interleaving, int>> {
+protected:
+    struct Bench {
+        explicit Bench(const Interleaving& _case)
+            : playout(station.module, NTV2_CHANNEL1), picture(station.runtime.MakeFrame(_case.played)) {
+            station.rig.Change([](BoardState& _state) { _state.multiFormat = false; });
+            const Generator generator{.format = _case.signal};
+            _case.squares ? station.rig.GenerateSquares(Sdi(5), generator) : station.rig.Generate(Sdi(5), generator);
+            playout.Set(L"multiformat", _case.multiformat);
+        }
+
+        Station station;
+        const Playout playout;
+        Capture capture{station.module, NTV2_CHANNEL5};
+        const Frame picture;
+    };
+
+    // Each change that the playout's start makes to the board, up to its ring, which is refused. Between two changes
+    // the board stays as it is, so a start that comes in before each comes in at every state of the other's start.
+    static std::vector<TracedCall> ChangesOfTheStart() {
+        Bench bench(std::get<Interleaving>(GetParam()));
+        bench.station.rig.FailOnce("AutoCirculateStart");
+        bench.station.rig.StartTrace();
+        EXPECT_FALSE(SUCCEEDED(bench.playout.Put(bench.picture.Get())));
+        std::vector<TracedCall> calls = bench.station.rig.StopTrace();
+        const auto ring = std::ranges::find(calls, "AutoCirculateStart", &TracedCall::name);
+        if (ring != calls.end()) calls.erase(ring + 1, calls.end());
+        std::erase_if(calls, [](const TracedCall& _call) {
+            const std::string_view name = _call.name;
+            return name.starts_with("Get") || name.starts_with("Is") || name.starts_with("Read") ||
+                   name == "AutoCirculateGetStatus";
+        });
+        return calls;
+    }
+};
+
+TEST_P(StartBesideAnother, WaitsUntilTheOtherHasKeptOrUndoneItsChanges) {
+    const Interleaving& interleaving = std::get<Interleaving>(GetParam());
+    const std::vector<TracedCall> calls = ChangesOfTheStart();
+    ASSERT_GE(std::ssize(calls), kInterleavingShares);
+    for (size_t index = std::get<int>(GetParam()); index < calls.size(); index += kInterleavingShares) {
+        const TracedCall& call = calls[index];
+        SCOPED_TRACE(call.name + " " + std::to_string(call.nth));
+        Bench bench(interleaving);
+        Rig& rig = bench.station.rig;
+        const VidProps format = bench.capture.Format(interleaving.captured);
+
+        rig.HoldOnce(call.name, call.nth);
+        rig.FailOnce("AutoCirculateStart");
+        HRESULT played = S_OK;
+        std::thread player([&] { played = bench.playout.Put(bench.picture.Get()); });
+        EXPECT_TRUE(rig.WaitUntilHeld());
         // The format of the host starts the capture.
-        const HRESULT beside = capture.As<IKXFormat>()->FormatVideoSet(eMFT_Input, &format);
+        const HRESULT beside = bench.capture.As<IKXFormat>()->FormatVideoSet(eMFT_Input, &format);
         // Had it started, let its thread set the board up before the playout undoes its own changes.
         if (beside == S_OK) {
-            EXPECT_TRUE(station.rig.WaitForCalls("AutoCirculateStart", 1));
+            EXPECT_TRUE(rig.WaitForCalls("AutoCirculateStart", 1));
         }
         EXPECT_EQ(beside, kFormatNotAccepted);
-        station.rig.Release();
+        rig.Release();
         player.join();
-        EXPECT_EQ(playedResult, kFormatNotUsable);
+        EXPECT_FALSE(SUCCEEDED(played));
 
-        if (beside != S_OK) capture.Ask(format);
-        ASSERT_EQ(capture.Start(), S_OK);
+        if (beside != S_OK) bench.capture.Ask(format);
+        const uint64_t rings = rig.CallCount("AutoCirculateStart");
+        ASSERT_EQ(bench.capture.Start(), S_OK);
         // The capture runs undisturbed: no frame is lost, and none marks a break.
-        uint32_t previous = PatternOf(StepToAFrame(station.rig, NTV2_CHANNEL5, capture));
+        uint32_t previous = PatternOf(StepToAFrame(rig, NTV2_CHANNEL5, bench.capture));
         for (int frame = 0; frame < 4; ++frame) {
-            const Frame next = StepToAFrame(station.rig, NTV2_CHANNEL5, capture);
+            const Frame next = StepToAFrame(rig, NTV2_CHANNEL5, bench.capture);
             EXPECT_EQ(PatternOf(next), previous + 1);
             EXPECT_FALSE(IsBreak(next));
             previous = PatternOf(next);
         }
         // Nor did it have to set itself up again, which on a board costs frames.
-        EXPECT_EQ(station.rig.CallCount("AutoCirculateStart"), 1);
-        EXPECT_EQ(capture.Close(), S_OK);
-        EXPECT_EQ(playout.Close(), S_OK);
+        EXPECT_EQ(rig.CallCount("AutoCirculateStart"), rings + 1);
+        EXPECT_EQ(bench.capture.Close(), S_OK);
+        EXPECT_EQ(bench.playout.Close(), S_OK);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, StartBesideAnother,
+                         testing::Combine(testing::ValuesIn(kInterleavings), testing::Range(0, kInterleavingShares)),
+                         [](const auto& _info) {
+                             return std::string(std::get<Interleaving>(_info.param).name) +
+                                    std::to_string(std::get<int>(_info.param));
+                         });
 
 // A capture whose open found the stream with another application takes it at its next open, once that has let go.
 TEST(BoardWide, ACaptureTakesTheStreamThatAnotherApplicationHadAtItsNextOpen) {
