@@ -103,25 +103,36 @@ TEST(Circulate, AnInputTransferWithNoFrameReadyMovesTheFirstFrame) {
     EXPECT_EQ(frame.transfer.GetTransferStatus().acTransferFrame, first);
 }
 
-// AJA's driver has an engine for each direction: an Init for input turns the frame store round beside a running
-// output, whose own engine runs on unseen and still refuses a new Init.
-TEST(Circulate, AnInputMayBeInitialisedBesideTheChannelsRunningOutput) {
+// AJA's driver has an engine for each direction. An Init for input turns the frame store round beside a running
+// output; the SDK's other calls reach the engine of the frame store's mode (as its GetCurrentACChannelCrosspoint),
+// and its AutoCirculateStop ends the input's and the output's engine alike.
+TEST(Circulate, CallsReachTheEngineOfTheFrameStoresModeAndAStopEndsBoth) {
     Workbench bench;
     bench.rig.Generate(Sdi(1), {kSd});
     bench.SetUpStores(NTV2_CHANNEL1, 1, kSd);
     bench.Connect({{NTV2_XptFrameBuffer1Input, NTV2_XptSDIIn1}});
     bench.StartOutput(NTV2_CHANNEL1);
+    ASSERT_TRUE(bench.Send(NTV2_CHANNEL1, {}));
     bench.rig.Step();
     ASSERT_TRUE(bench.card.AutoCirculateInitForInput(NTV2_CHANNEL1, 7));
-    EXPECT_TRUE(bench.rig.Status(NTV2_CHANNEL1).input);
     EXPECT_TRUE(bench.rig.State().channels[NTV2_CHANNEL1].capturing);
+    EXPECT_EQ(CountsOf(bench.card, NTV2_CHANNEL1), Counts(NTV2_AUTOCIRCULATE_INIT, 0, 0, 0));
+
+    // Turned back, the frame store leads the calls to the output's engine, which has played on meanwhile.
+    ASSERT_TRUE(bench.card.SetMode(NTV2_CHANNEL1, NTV2_MODE_DISPLAY));
+    bench.rig.Step(2);
+    EXPECT_EQ(CountsOf(bench.card, NTV2_CHANNEL1), Counts(NTV2_AUTOCIRCULATE_RUNNING, 0, 1, 2));
+    EXPECT_FALSE(bench.card.AutoCirculateStart(NTV2_CHANNEL1));
+    ASSERT_TRUE(bench.card.SetMode(NTV2_CHANNEL1, NTV2_MODE_CAPTURE));
     ASSERT_TRUE(bench.card.AutoCirculateStart(NTV2_CHANNEL1));
     EXPECT_EQ(bench.Receive(NTV2_CHANNEL1).transfer.GetTransferStatus().acTransferFrame,
               bench.rig.Status(NTV2_CHANNEL1).startFrame);
 
     ASSERT_TRUE(bench.card.AutoCirculateStop(NTV2_CHANNEL1));
-    EXPECT_FALSE(bench.card.AutoCirculateInitForOutput(NTV2_CHANNEL1));
-    EXPECT_EQ(bench.TakeMisuses(), 1U);
+    EXPECT_TRUE(bench.rig.Status(NTV2_CHANNEL1).state == NTV2_AUTOCIRCULATE_DISABLED);
+    ASSERT_TRUE(bench.card.SetMode(NTV2_CHANNEL1, NTV2_MODE_DISPLAY));
+    EXPECT_EQ(CountsOf(bench.card, NTV2_CHANNEL1), Counts(NTV2_AUTOCIRCULATE_DISABLED, 0, 0, 0));
+    EXPECT_TRUE(bench.card.AutoCirculateInitForOutput(NTV2_CHANNEL1));
 }
 
 TEST(Circulate, RingsArePlacedInFreeMemoryByTheirFrameSize) {

@@ -28,7 +28,7 @@ Signal FromFrameStore(const Board& _board, int _channel) {
         return std::nullopt;
     }
     const Group group = _board.GroupOf(_channel);
-    const Circulation& ring = _board.channels[group.first].ring;
+    const Circulation& ring = _board.channels[group.first].outputRing;
     const bool rgb = IsRGBFormat(store.pixelFormat);
     Video video{.format = _board.Format(_channel), .picture = ring.OnAir().picture, .fresh = ring.IsFresh()};
     if (!IsSetUpLike(_board, group.first, _channel)) video.picture = {};
