@@ -266,6 +266,8 @@ void RunningInput::AutoCirculateTask() {
     if (input == Input::Lost) return DropInput();
     if (input == Input::Changed) return FollowChange(signal);
 
+    // A frame behind the one being written on, which the board searches first. At a level of one the transfer would
+    // find only that one, which after an overflow is counted while it is being written over, and would bring it torn.
     const bool ready = status.IsRunning() && status.HasAvailableInputFrame() && m_owner.callback;
     const CComPtr<IKXFrame> frame = ready ? m_frames->Next(m_owner.audioEnabled) : nullptr;
     if (!frame) return WaitForInterrupt();

@@ -77,6 +77,42 @@ TEST(Circulate, AFullInputWritesOverItsNewestFrameAndPutsThePacketsIntoItsOldest
     EXPECT_EQ(frame.transfer.GetTransferStatus().GetDroppedFrameCount(), 4U);
 }
 
+// AJA's driver looks for a frame to fetch from the one after the frame being written on, and ends with that one,
+// which an overflow has counted: the host gets it torn, and once complete it counts again and comes whole.
+TEST(Circulate, AFetchOfTheFrameBeingWrittenOverIsTornAndTheFrameComesAgainWhole) {
+    Workbench bench;
+    bench.rig.Generate(Sdi(1), {.format = kSd, .edit = [](uint32_t _number, Frame& _frame) {
+                                    _frame.timecodes.vitc = NTV2_RP188(0, _number, 0);
+                                }});
+    bench.SetUpStores(NTV2_CHANNEL1, 1, kSd);
+    bench.Connect({{NTV2_XptFrameBuffer1Input, NTV2_XptSDIIn1}});
+    bench.StartInput(NTV2_CHANNEL1);
+    // Frames 1 to 6 are held, and 10 is being written over 9.
+    bench.rig.Step(10);
+    HostFrame frame;
+    frame.video = Black(kSd);
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(frame.Transfer(bench.card, NTV2_CHANNEL1));
+
+    ASSERT_TRUE(frame.Transfer(bench.card, NTV2_CHANNEL1));
+    EXPECT_EQ(frame.transfer.GetTransferStatus().acTransferFrame, bench.rig.Status(NTV2_CHANNEL1).startFrame + 6);
+    const Bytes tenth = Picture::Pattern(kSd, false, 10).Bytes();
+    const Bytes ninth = Picture::Pattern(kSd, false, 9).Bytes();
+    const size_t half = tenth.size() / 2;
+    EXPECT_SAME_BYTES(Bytes(frame.video.begin(), frame.video.begin() + half),
+                      Bytes(tenth.begin(), tenth.begin() + half));
+    EXPECT_SAME_BYTES(Bytes(frame.video.begin() + half, frame.video.end()), Bytes(ninth.begin() + half, ninth.end()));
+    NTV2_RP188 timecode;
+    frame.transfer.GetInputTimeCode(timecode, NTV2_TCINDEX_SDI1);
+    EXPECT_EQ(timecode.fLo, 9U);
+    EXPECT_EQ(frame.transfer.GetTransferStatus().GetBufferLevel(), 0U);
+
+    // Frame 11 is written over 10 too, and comes whole.
+    bench.rig.Step(2);
+    ASSERT_TRUE(frame.Transfer(bench.card, NTV2_CHANNEL1));
+    EXPECT_EQ(frame.transfer.GetTransferStatus().acTransferFrame, bench.rig.Status(NTV2_CHANNEL1).startFrame + 6);
+    EXPECT_SAME_BYTES(frame.video, Picture::Pattern(kSd, false, 11).Bytes());
+}
+
 // AJA's driver moves the ring's first frame when none is ready, and takes an audio buffer of any size.
 TEST(Circulate, AnInputTransferWithNoFrameReadyMovesTheFirstFrame) {
     Workbench bench;
