@@ -1,3 +1,4 @@
+#include <bit>
 #include <functional>
 
 #include "sim_boards/workbench.h"
@@ -209,7 +210,6 @@ TEST(Circulate, AWrongCallFailsAndIsRecorded) {
         {"already circulating", [](Workbench& _b) { return _b.card.AutoCirculateInitForOutput(NTV2_CHANNEL1); }},
         {"no such channel", [](Workbench& _b) { return _b.card.EnableChannel(NTV2_CHANNEL5); }},
         {"no such input", [](Workbench& _b) { return _b.card.Connect(NTV2_XptCSC5VidInput, NTV2_XptSDIIn1); }},
-        {"no such output", [](Workbench& _b) { return _b.card.Connect(NTV2_XptCSC1VidInput, NTV2_XptHDMIIn1); }},
         {"no such mixer", [](Workbench& _b) { return _b.card.SetMixerCoefficient(2, 0); }},
         {"no such format", [](Workbench& _b) { return _b.card.SetVideoFormat(NTV2_FORMAT_3840x2160p_2500); }},
     };
@@ -223,6 +223,33 @@ TEST(Circulate, AWrongCallFailsAndIsRecorded) {
         EXPECT_EQ(bench.TakeMisuses(), 1U);
         EXPECT_TRUE(bench.rig.State() == before);
     }
+}
+
+// The SDK writes a raster mode into its register's two bits, and a route's output into the input's byte of its
+// routing register, without a check: a board takes any number. A crosspoint that the model lacks feeds nothing.
+TEST(Registers, TakeTheBitsOfAnyRasterModeOrRouteAsTheSdkWritesThem) {
+    Workbench bench(DEVICE_ID_IO4KPLUS);
+    NTV2HDMIV2Mode mode = NTV2_HDMI_V2_MODE_INVALID;
+    EXPECT_TRUE(bench.card.SetHDMIV2Mode(std::bit_cast<NTV2HDMIV2Mode>(0x106)));
+    EXPECT_TRUE(bench.card.GetHDMIV2Mode(mode));
+    EXPECT_EQ(mode, NTV2_HDMI_V2_4K_PLAYBACK);
+
+    NTV2OutputXptID output = NTV2_XptBlack;
+    EXPECT_TRUE(
+        bench.card.Connect(NTV2_XptHDMIOutInput, std::bit_cast<NTV2OutputXptID>(0x100 | NTV2_XptFrameBuffer1YUV)));
+    EXPECT_TRUE(bench.card.GetConnectedOutput(NTV2_XptHDMIOutInput, output));
+    EXPECT_EQ(output, NTV2_XptFrameBuffer1YUV);
+    EXPECT_EQ(bench.TakeMisuses(), 0U);
+
+    bench.SetUpStores(NTV2_CHANNEL1, 1, kSd);
+    bench.StartOutput(NTV2_CHANNEL1);
+    bench.Show(NTV2_CHANNEL1, Picture::Pattern(kSd, false, 1).Bytes());
+    EXPECT_FALSE(bench.PictureOn(Hdmi(1)).empty());
+    EXPECT_TRUE(bench.card.Connect(NTV2_XptHDMIOutInput, NTV2_OUTPUT_CROSSPOINT_INVALID));
+    EXPECT_TRUE(bench.card.GetConnectedOutput(NTV2_XptHDMIOutInput, output));
+    EXPECT_EQ(output, NTV2_OUTPUT_CROSSPOINT_INVALID);
+    EXPECT_TRUE(bench.PictureOn(Hdmi(1)).empty());
+    EXPECT_EQ(bench.TakeMisuses(), 1U);
 }
 
 TEST(Circulate, FrameStore1OfACorvid1CannotPlay) {

@@ -251,9 +251,12 @@ bool CNTV2Card::GetHDMIV2Mode(NTV2HDMIV2Mode& _mode) {
     return call && NTV2DeviceGetHDMIVersion(call.Model()) > 1 && Assign(_mode, call.State().hdmi.mode);
 }
 
+// The SDK writes the mode into the two bits of the rasteriser's register, whatever it is.
 bool CNTV2Card::SetHDMIV2Mode(NTV2HDMIV2Mode _mode) {
+    constexpr ULWord kRasterModeBits = 0x3;
     const Call call(*this, __func__);
-    return call && NTV2DeviceGetHDMIVersion(call.Model()) > 1 && Assign(call.State().hdmi.mode, _mode);
+    return call && NTV2DeviceGetHDMIVersion(call.Model()) > 1 &&
+           Assign(call.State().hdmi.mode, static_cast<NTV2HDMIV2Mode>(BitsOf(_mode) & kRasterModeBits));
 }
 
 bool CNTV2Card::GetNumberAudioChannels(ULWord& _count, NTV2AudioSystem _system) {
