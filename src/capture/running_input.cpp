@@ -4,6 +4,7 @@
 
 #include "aja/board_call.h"
 #include "aja/object_settings.h"
+#include "aja/turned_connectors.h"
 #include "capture/capture_settings.h"
 #include "capture/input_choice.h"
 #include "capture/input_ring.h"
@@ -119,7 +120,7 @@ bool RunningInput::AwaitSettling() {
     if (!NTV2_INPUT_SOURCE_IS_SDI(source)) return false;
     const std::vector<NTV2Channel> connectors =
         ChannelsFrom(NTV2InputSourceToChannel(source), static_cast<int>(m_group.size()));
-    const std::wstring_view board = m_board.name.boardIdentifier;
+    const ChannelName& board = m_board.name;
     if (!IsSettling(board, connectors)) return false;
     const NTV2Channel channel = m_board.Channel();
     if (!Contains(m_stores, channel)) m_stores.push_back(channel);
