@@ -236,4 +236,9 @@ void WriteOutputTiming(Board& _board, int _output, int _horizontal, int _vertica
     }
 }
 
+OutputTiming ReadOutputTiming(const Board& _board, int _output) {
+    const SdiState& read = _board.state.sdi[_board.state.multiFormat ? _output : 0];
+    return {read.horizontalOffset, read.verticalOffset};
+}
+
 }  // namespace ntv2sim

@@ -117,4 +117,13 @@ struct Board {
 // A register holds the two offsets.
 void WriteOutputTiming(Board& _board, int _output, int _horizontal, int _vertical);
 
+struct OutputTiming {
+    int horizontal = 0;
+    int vertical = 0;
+};
+
+// As the SDK's ReadOutputTimingControl: in multi-format mode the output's own register, without it output 1's,
+// whichever output is named.
+OutputTiming ReadOutputTiming(const Board& _board, int _output);
+
 }  // namespace ntv2sim

@@ -180,29 +180,27 @@ bool CNTV2Card::SetSDIOutRGBLevelAConversion(const NTV2ChannelSet& _outputs, boo
 
 bool CNTV2Card::GetVideoHOffset(int& _offset, UWord _output) {
     const Call call(*this, __func__);
-    return call.Has(Widget::SdiOut, _output) && Assign(_offset, call.State().sdi[_output].horizontalOffset);
+    return call.Has(Widget::SdiOut, _output) && Assign(_offset, ReadOutputTiming(call.GetBoard(), _output).horizontal);
 }
 
 bool CNTV2Card::GetVideoVOffset(int& _offset, UWord _output) {
     const Call call(*this, __func__);
-    return call.Has(Widget::SdiOut, _output) && Assign(_offset, call.State().sdi[_output].verticalOffset);
+    return call.Has(Widget::SdiOut, _output) && Assign(_offset, ReadOutputTiming(call.GetBoard(), _output).vertical);
 }
 
-// The SDK reads the output's register and writes it back with one of its two offsets changed, to every output that
-// WriteOutputTimingControl reaches.
+// The SDK reads the timing register that ReadOutputTimingControl reaches and writes it back with one of its two
+// offsets changed, to every output that WriteOutputTimingControl reaches.
 bool CNTV2Card::SetVideoHOffset(int _offset, UWord _output) {
     Call call(*this, __func__);
     if (!call.Needs(Widget::SdiOut, _output)) return false;
-    const SdiState& read = call.State().sdi[_output];
-    WriteOutputTiming(call.GetBoard(), _output, _offset, read.verticalOffset);
+    WriteOutputTiming(call.GetBoard(), _output, _offset, ReadOutputTiming(call.GetBoard(), _output).vertical);
     return true;
 }
 
 bool CNTV2Card::SetVideoVOffset(int _offset, UWord _output) {
     Call call(*this, __func__);
     if (!call.Needs(Widget::SdiOut, _output)) return false;
-    const SdiState& read = call.State().sdi[_output];
-    WriteOutputTiming(call.GetBoard(), _output, read.horizontalOffset, _offset);
+    WriteOutputTiming(call.GetBoard(), _output, ReadOutputTiming(call.GetBoard(), _output).horizontal, _offset);
     return true;
 }
 
