@@ -2,6 +2,7 @@
 
 #include "aja/board_call.h"
 #include "aja/board_modes.h"
+#include "aja/turned_connectors.h"
 
 #include <ntv2devicefeatures.h>
 
@@ -29,9 +30,16 @@ bool ApplyMultiFormat(const BoardChannel& _board, bool _wanted, BoardChanges& _c
     return mode;
 }
 
-Setting<bool> Transmitting(NTV2Channel _connector) {
+// A turn to receive is noted for whoever reads the connector next, in any process. Every write of receive counts as a
+// turn: the undo writes it only where the start had turned the connector to transmit, and a connector that received
+// already costs a reader no more than a short wait.
+Setting<bool> Transmitting(const ChannelName& _board, NTV2Channel _connector) {
     return {[=](CNTV2Card& _card, bool& _on) { return _card.GetSDITransmitEnable(_connector, _on); },
-            [=](CNTV2Card& _card, bool _on) { return _card.SetSDITransmitEnable(_connector, _on); }};
+            [=](CNTV2Card& _card, bool _on) {
+                if (!_card.SetSDITransmitEnable(_connector, _on)) return false;
+                if (!_on) NoteTurnToReceive(_board, _connector);
+                return true;
+            }};
 }
 
 Setting<NTV2OutputCrosspointID> RouteInto(NTV2InputCrosspointID _input) {

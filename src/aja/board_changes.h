@@ -95,7 +95,7 @@ private:
 bool ApplyMultiFormat(const BoardChannel& _board, bool _wanted, BoardChanges& _changes);
 
 // The settings that starts change, by what they belong to.
-Setting<bool> Transmitting(NTV2Channel _connector);
+Setting<bool> Transmitting(const ChannelName& _board, NTV2Channel _connector);
 // NTV2_XptBlack stands for no route.
 Setting<NTV2OutputCrosspointID> RouteInto(NTV2InputCrosspointID _input);
 Setting<NTV2HDMIV2Mode> HdmiRasterMode();

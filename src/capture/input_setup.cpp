@@ -1,11 +1,8 @@
 #include "capture/input_setup.h"
 
 #include <algorithm>
-#include <map>
-#include <mutex>
 
 #include "aja/board_call.h"
-#include "base/lock.h"
 
 #include <ntv2devicefeatures.h>
 #include <ntv2signalrouter.h>
@@ -15,21 +12,6 @@ namespace kx {
 namespace {
 
 using Layout = InputPlan::Layout;
-
-// Beyond the board's "about 10" frames, for a margin, in interrupts: an interlaced picture interrupts at each field,
-// and the format that would tell which is the one that cannot be trusted yet.
-constexpr int kSettlingInterrupts = 2 * 12;
-
-// Interrupts still to come, by board and connector.
-struct TurnedConnectors {
-    CSRWLock lock;
-    std::map<std::pair<std::wstring, NTV2Channel>, int, std::less<>> framesLeft;
-};
-
-TurnedConnectors& Turned() {
-    static TurnedConnectors turned;
-    return turned;
-}
 
 // A frame store that someone left enabled is switched off once, to start from a known state.
 void EnableAfresh(const BoardChannel& _board, NTV2Channel _store, BoardChanges& _changes) {
@@ -164,27 +146,7 @@ void TurnToReceive(const BoardChannel& _board, int _count, BoardChanges& _change
         _board.card.GetSDITransmitEnable(connector, transmits);
         if (!transmits || connector >= NTV2DeviceGetNumVideoInputs(_board.model)) continue;
         KX_LOG(kLogTrace, L"(%ws, Ch:%d) - ENABLE SDI INPUT", _board.name.deviceName.c_str(), connector);
-        KX_BOARD_MUST(_changes.Set(Transmitting(connector), false));
-        TurnedConnectors& turned = Turned();
-        const std::lock_guard lock(turned.lock);
-        turned.framesLeft[{_board.name.boardIdentifier, connector}] = kSettlingInterrupts;
-    }
-}
-
-bool IsSettling(std::wstring_view _board, const std::vector<NTV2Channel>& _connectors) {
-    TurnedConnectors& turned = Turned();
-    const std::lock_guard lock(turned.lock);
-    return std::ranges::any_of(_connectors, [&](NTV2Channel _connector) {
-        return turned.framesLeft.contains(std::pair(std::wstring(_board), _connector));
-    });
-}
-
-void CountSettlingInterrupt(std::wstring_view _board, const std::vector<NTV2Channel>& _connectors) {
-    TurnedConnectors& turned = Turned();
-    const std::lock_guard lock(turned.lock);
-    for (const NTV2Channel connector : _connectors) {
-        const auto left = turned.framesLeft.find(std::pair(std::wstring(_board), connector));
-        if (left != turned.framesLeft.end() && --left->second <= 0) turned.framesLeft.erase(left);
+        KX_BOARD_MUST(_changes.Set(Transmitting(_board.name, connector), false));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "aja/board_call.h"
 #include "aja/object_settings.h"
+#include "aja/turned_connectors.h"
 #include "capture/capture_settings.h"
 #include "capture/input_choice.h"
 #include "capture/input_ring.h"
@@ -120,7 +121,7 @@ bool RunningInput::AwaitSettling() {
     if (!NTV2_INPUT_SOURCE_IS_SDI(source)) return false;
     const std::vector<NTV2Channel> connectors =
         ChannelsFrom(NTV2InputSourceToChannel(source), static_cast<int>(m_group.size()));
-    const std::wstring_view board = m_board.name.boardIdentifier;
+    const ChannelName& board = m_board.name;
     if (!IsSettling(board, connectors)) return false;
     const NTV2Channel channel = m_board.Channel();
     if (!Contains(m_stores, channel)) m_stores.push_back(channel);
@@ -279,6 +280,8 @@ void RunningInput::AutoCirculateTask() {
     if (input == Input::Lost) return DropInput();
     if (input == Input::Changed) return FollowChange(signal);
 
+    // A frame behind the one being written on, which the board searches first. At a level of one the transfer would
+    // find only that one, which after an overflow is counted while it is being written over, and would bring it torn.
     const bool ready = status.IsRunning() && status.HasAvailableInputFrame() && m_owner.callback;
     const CComPtr<IKXFrame> frame = ready ? m_frames->Next(m_owner.audioEnabled && m_hasSound) : nullptr;
     if (!frame) return WaitForInterrupt();

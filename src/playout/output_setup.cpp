@@ -271,7 +271,8 @@ void OutputSetup::SetUpRoutes(std::optional<NTV2AudioSystem> _sound) const {
     if (m_plan.layout == Layout::Single) KX_LOG(kLogTrace, L"outputStandard: %d", standard);
     if (m_plan.Is4K()) Log4KRouting(m_board, m_plan);
     for (const NTV2Channel link : m_plan.AllLinks()) {
-        if (NTV2DeviceHasBiDirectionalSDI(m_board.model)) KX_BOARD_MUST(m_changes.Set(Transmitting(link), true));
+        if (NTV2DeviceHasBiDirectionalSDI(m_board.model))
+            KX_BOARD_MUST(m_changes.Set(Transmitting(m_board.name, link), true));
         if (m_plan.layout == Layout::Single) KX_BOARD_MUST(m_changes.Set(OutputStandardOf(Number(link)), standard));
     }
     const NTV2InputCrosspointID hdmi = GetOutputDestInputXpt(NTV2_OUTPUTDESTINATION_HDMI1);
@@ -337,7 +338,8 @@ void OutputSetup::ClearRouting() const {
 
 // A mixer works only with its foreground in step with its background.
 void OutputSetup::SetUpMixer(NTV2Channel _background) const {
-    if (NTV2DeviceHasBiDirectionalSDI(m_board.model)) KX_BOARD_MUST(m_changes.Set(Transmitting(_background), false));
+    if (NTV2DeviceHasBiDirectionalSDI(m_board.model))
+        KX_BOARD_MUST(m_changes.Set(Transmitting(m_board.name, _background), false));
     const UWord mixer = Number(m_board.Channel() / 2);
     KX_BOARD_MUST(m_changes.Set(MixerForeground(mixer), NTV2MIXERINPUTCONTROL_SHAPED));
     KX_BOARD_MUST(m_changes.Set(MixerBackground(mixer), NTV2MIXERINPUTCONTROL_FULLRASTER));

@@ -506,35 +506,58 @@ std::optional<ULONG> SavedIn(const std::vector<uint8_t>& _bytes, int _setting) {
     return words[1] != 0 ? std::optional(words[0]) : std::nullopt;
 }
 
-// What another process has written in the record that is no value of its setting never reaches the board, at a start
-// or at a stop: a start saves the board's own value in its place, which the stop puts back, and a stop after the record
-// was garbled leaves the board's value. Any number is a time-out of the relays' watchdog, and so a dead user's.
+// Saves _value for a user who died.
+void SaveIn(std::vector<uint8_t>& _bytes, int _setting, ULONG _value) {
+    const ULONG words[2] = {_value, 1};
+    std::copy_n(reinterpret_cast<const uint8_t*>(words), sizeof words,
+                _bytes.begin() + static_cast<std::ptrdiff_t>((size_t{10} * _setting + 8) * sizeof(ULONG)));
+}
+
+// What another process has written in the record that is no value of its setting never reaches the board, at a start,
+// at a stop or in a failed start's undo: a start saves the board's own value in its place, which the stop puts back,
+// and a stop after the record was garbled leaves the board's value. Any number is a time-out of the relays' watchdog,
+// and so a dead user's.
 TEST(BoardWide, AGarbledRecordPutsNoValueOnTheBoardThatItsSettingLacks) {
     constexpr int kWatchdogTimeout = 3;
+    constexpr int kHdmiRasterMode = 4;
+    constexpr int kHdmiLine = 6;
     std::mt19937 noise(20);
     std::vector<uint8_t> noisy(kRecordBytes);
     std::ranges::generate(noisy, [&] { return static_cast<uint8_t>(noise()); });
+    // Numbers that the SDK's enumerations hold, but that name no raster mode and no crosspoint.
+    std::vector<uint8_t> beyondHdmi(kRecordBytes);
+    SaveIn(beyondHdmi, kHdmiRasterMode, NTV2_HDMI_V2_MODE_INVALID);
+    SaveIn(beyondHdmi, kHdmiLine, NTV2_OUTPUT_CROSSPOINT_INVALID);
     const struct {
         const char* name;
         std::vector<uint8_t> bytes;
     } patterns[] = {
+        {"HDMI beyond its values", beyondHdmi},
         {"all 0xFF", std::vector<uint8_t>(kRecordBytes, 0xFF)},
         {"all 0x01", std::vector<uint8_t>(kRecordBytes, 0x01)},
         {"noise", noisy},
     };
+    const Role sdCapture{true, NTV2_CHANNEL3, eMVF_PAL, {{L"multiformat", L"false"}}};
     const struct {
         NTV2DeviceID model;
         Role playout;
+        std::optional<Role> capture;
     } benches[] = {
-        {DEVICE_ID_CORVID88, {false, NTV2_CHANNEL1, eMVF_PAL, {{L"multiformat", L"false"}, {L"ref-in", L"external"}}}},
+        {DEVICE_ID_CORVID88,
+         {false, NTV2_CHANNEL1, eMVF_PAL, {{L"multiformat", L"false"}, {L"ref-in", L"external"}}},
+         sdCapture},
         {DEVICE_ID_CORVID24,
          {false,
           NTV2_CHANNEL1,
           eMVF_PAL,
-          {{L"multiformat", L"false"}, {L"ref-in", L"external"}, {L"bypass12.enable", L"true"}}}},
+          {{L"multiformat", L"false"}, {L"ref-in", L"external"}, {L"bypass12.enable", L"true"}}},
+         sdCapture},
+        // A 4K playout on HDMI puts the HDMI raster mode back at its stop; its four frame stores leave none to capture.
+        {DEVICE_ID_IO4KPLUS,
+         {false, NTV2_CHANNEL1, eMVF_4K_UHD_50p, {{L"multiformat", L"false"}, {L"line-out", L"hdmi"}}},
+         std::nullopt},
     };
-    const Role capture{true, NTV2_CHANNEL3, eMVF_PAL, {{L"multiformat", L"false"}}};
-    for (const auto& [model, playout] : benches) {
+    for (const auto& [model, playout, capture] : benches) {
         for (const auto& [name, bytes] : patterns) {
             SCOPED_TRACE(name);
             SCOPED_TRACE(model);
@@ -547,7 +570,8 @@ TEST(BoardWide, AGarbledRecordPutsNoValueOnTheBoardThatItsSettingLacks) {
 
             record.Garble(bytes);
             std::optional<User> playing(std::in_place, station, playout);
-            std::optional<User> capturing(std::in_place, station, capture);
+            std::optional<User> capturing;
+            if (capture) capturing.emplace(station, *capture);
             BoardState started = BoardWide(station.rig.State());
             EXPECT_NE(started, before);
             capturing.reset();
@@ -557,7 +581,7 @@ TEST(BoardWide, AGarbledRecordPutsNoValueOnTheBoardThatItsSettingLacks) {
             EXPECT_EQ(BoardWide(station.rig.State()), expected);
 
             playing.emplace(station, playout);
-            capturing.emplace(station, capture);
+            if (capture) capturing.emplace(station, *capture);
             started = BoardWide(station.rig.State());
             record.Garble(bytes);
             capturing.reset();
@@ -567,6 +591,18 @@ TEST(BoardWide, AGarbledRecordPutsNoValueOnTheBoardThatItsSettingLacks) {
             started.streamProcess = before.streamProcess;
             started.watchdogTimeout = timeout.value_or(started.watchdogTimeout);
             EXPECT_EQ(BoardWide(station.rig.State()), started);
+
+            // A failed start puts back what it found, such as the HDMI output's route, and not what the record holds.
+            const BoardState found = station.rig.State();
+            record.Garble(bytes);
+            station.rig.FailOnce("AutoCirculateStart");
+            {
+                const Playout failing(station.module, playout.channel);
+                for (const auto& [setting, value] : playout.settings) failing.Set(setting, value);
+                EXPECT_NE(failing.Put(station.runtime.MakeFrame(playout.format).Get()), S_OK);
+                EXPECT_EQ(failing.Close(), S_OK);
+            }
+            EXPECT_EQ(station.rig.State().routes, found.routes);
         }
     }
 }

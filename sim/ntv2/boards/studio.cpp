@@ -47,8 +47,8 @@ void ForEachDueChannel(Studio& _studio, Action _action) {
 // An interlaced picture interrupts at each field, and the engine acts at the first only, as AutoCirculate's does.
 void OutputInterrupt(Board& _board, int _channel, bool _firstField) {
     _board.channels[_channel].output.Raise();
-    Circulation& ring = _board.channels[_channel].ring;
-    if (!_firstField || !ring.IsStarted() || ring.IsInput()) return;
+    Circulation& ring = _board.channels[_channel].outputRing;
+    if (!_firstField || !ring.IsStarted()) return;
     ring.Play();
     if (ring.IsFresh() && ring.HasOption(AUTOCIRCULATE_WITH_RP188 | AUTOCIRCULATE_WITH_LTC)) {
         // The slots belong to the board: a channel that fills them all overwrites its neighbours' timecode.
@@ -67,8 +67,8 @@ void Settle(Board& _board, int _channel, int64_t _frames = 1) {
 void InputInterrupt(SignalFlow& _flow, Board& _board, int _channel, bool _firstField) {
     if (!_board.state.channels[_channel].inputInterrupt || !_flow.HasInputSignal(_board, _channel)) return;
     _board.channels[_channel].input.Raise();
-    Circulation& ring = _board.channels[_channel].ring;
-    if (_firstField && ring.IsStarted() && ring.IsInput()) ring.Capture(_flow.Captured(_board, _channel));
+    Circulation& ring = _board.channels[_channel].inputRing;
+    if (_firstField && ring.IsStarted()) ring.Capture(_flow.Captured(_board, _channel));
 }
 
 }  // namespace
@@ -125,9 +125,9 @@ void Studio::Skip(Time _time) {
     for (Board& board : boards) {
         for (int channel = 0; channel < kMaxChannels && !board.state.interruptsStopped; ++channel) {
             Settle(board, channel, _time / board.Period(channel));
-            Circulation& ring = board.channels[channel].ring;
-            if (ring.WouldDrop()) {
-                ring.CountDrops(static_cast<ULWord>(_time / board.Period(channel)));
+            for (const bool input : {true, false}) {
+                Circulation& ring = board.channels[channel].Engine(input);
+                if (ring.WouldDrop()) ring.CountDrops(static_cast<ULWord>(_time / board.Period(channel)));
             }
         }
     }
