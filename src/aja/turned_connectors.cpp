@@ -83,9 +83,10 @@ void CountSettlingInterrupt(const ChannelName& _board, const std::vector<NTV2Cha
     for (const NTV2Channel connector : _connectors) {
         if (connector >= NTV2_MAX_NUM_CHANNELS) continue;
         LONG& left = record->interruptsLeft[connector];
-        // Another reader, or a new turn, may change it meanwhile.
+        // Another reader, or a new turn, may change it meanwhile. Any process of the desktop may write the memory, so a
+        // count beyond a turn's is taken as a turn's.
         for (LONG seen = InterlockedCompareExchange(&left, 0, 0); seen > 0;) {
-            const LONG before = InterlockedCompareExchange(&left, seen - 1, seen);
+            const LONG before = InterlockedCompareExchange(&left, std::min(seen, kSettlingInterrupts) - 1, seen);
             if (before == seen) break;
             seen = before;
         }
