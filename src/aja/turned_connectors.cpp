@@ -17,10 +17,21 @@ namespace {
 // and the format that would tell which is the one that cannot be trusted yet.
 constexpr LONG kSettlingInterrupts = 2 * 12;
 
-// A new mapping is all zeros: nothing settles.
+// For each connector, the interrupts still to wait for in the low half, and in the high half the readers' channels
+// that have counted in this round. Several captures may read one connector: the count goes down once a round, when a
+// reader comes to its next interrupt, so that two readers do not halve the wait. A new mapping is all zeros: nothing
+// settles.
 struct Record {
-    LONG interruptsLeft[NTV2_MAX_NUM_CHANNELS];
+    LONG64 settling[NTV2_MAX_NUM_CHANNELS];
 };
+
+LONG InterruptsLeft(LONG64 _settling) {
+    return static_cast<LONG>(_settling & 0xFFFFFFFF);
+}
+
+LONG64 Settling(LONG _left, ULONG _readers) {
+    return static_cast<LONG64>((static_cast<ULONG64>(_readers) << 32) | static_cast<ULONG>(_left));
+}
 
 struct View {
     void operator()(Record* _record) const noexcept { UnmapViewOfFile(_record); }
@@ -66,27 +77,37 @@ OpenRecords& Opened() {
 void NoteTurnToReceive(const ChannelName& _board, NTV2Channel _connector) {
     Record* record = Opened().Of(_board);
     if (record && _connector < NTV2_MAX_NUM_CHANNELS)
-        InterlockedExchange(&record->interruptsLeft[_connector], kSettlingInterrupts);
+        InterlockedExchange64(&record->settling[_connector], Settling(kSettlingInterrupts, 0));
 }
 
 bool IsSettling(const ChannelName& _board, const std::vector<NTV2Channel>& _connectors) {
     Record* record = Opened().Of(_board);
     return record && std::ranges::any_of(_connectors, [&](NTV2Channel _connector) {
                return _connector < NTV2_MAX_NUM_CHANNELS &&
-                      InterlockedCompareExchange(&record->interruptsLeft[_connector], 0, 0) > 0;
+                      InterruptsLeft(InterlockedCompareExchange64(&record->settling[_connector], 0, 0)) > 0;
            });
 }
 
 void CountSettlingInterrupt(const ChannelName& _board, const std::vector<NTV2Channel>& _connectors) {
     Record* record = Opened().Of(_board);
     if (!record) return;
+    const ULONG reader = 1UL << (_board.channel % NTV2_MAX_NUM_CHANNELS);
     for (const NTV2Channel connector : _connectors) {
         if (connector >= NTV2_MAX_NUM_CHANNELS) continue;
-        LONG& left = record->interruptsLeft[connector];
+        LONG64& settling = record->settling[connector];
         // Another reader, or a new turn, may change it meanwhile. Any process of the desktop may write the memory, so a
         // count beyond a turn's is taken as a turn's.
-        for (LONG seen = InterlockedCompareExchange(&left, 0, 0); seen > 0;) {
-            const LONG before = InterlockedCompareExchange(&left, std::min(seen, kSettlingInterrupts) - 1, seen);
+        for (LONG64 seen = InterlockedCompareExchange64(&settling, 0, 0);;) {
+            LONG left = std::min(InterruptsLeft(seen), kSettlingInterrupts);
+            if (left <= 0) break;
+            auto readers = static_cast<ULONG>(static_cast<ULONG64>(seen) >> 32);
+            if ((readers & reader) != 0) {
+                --left;
+                readers = reader;
+            } else {
+                readers |= reader;
+            }
+            const LONG64 before = InterlockedCompareExchange64(&settling, Settling(left, readers), seen);
             if (before == seen) break;
             seen = before;
         }
