@@ -772,6 +772,9 @@ protected:
 
     // Each change that the playout's start makes to the board, up to its ring, which is refused. Between two changes
     // the board stays as it is, so a start that comes in before each comes in at every state of the other's start.
+    // The ring's Init is left out: it is made under the set-up mutexes of the whole desktop, and held there it would
+    // refuse the starts of every other program beside; the states before and after it are those at the change before
+    // and at the ring's start.
     static std::vector<TracedCall> ChangesOfTheStart() {
         Bench bench(std::get<Interleaving>(GetParam()));
         bench.station.rig.FailOnce("AutoCirculateStart");
@@ -783,7 +786,7 @@ protected:
         std::erase_if(calls, [](const TracedCall& _call) {
             const std::string_view name = _call.name;
             return name.starts_with("Get") || name.starts_with("Is") || name.starts_with("Read") ||
-                   name == "AutoCirculateGetStatus";
+                   name == "AutoCirculateGetStatus" || name == "AutoCirculateInitForOutput";
         });
         return calls;
     }
