@@ -11,7 +11,9 @@ namespace kx {
 BoardChanges::~BoardChanges() {
     for (; !m_steps.empty(); m_steps.pop_back()) {
         Step& step = m_steps.back();
-        if (step.undo) ComBoundary([&] { KX_BOARD_TRY(step.undo(m_card)); });
+        // A board that refuses is logged by the call; a throw, such as a stalled holder of the board's record, here.
+        const HRESULT undone = step.undo ? ComBoundary([&] { KX_BOARD_TRY(step.undo(m_card)); }) : S_OK;
+        if (FAILED(undone)) KX_LOG(kLogError, L"A change of the board NOT PUT BACK hr=%08X", undone);
         step.shared.reset();
     }
 }

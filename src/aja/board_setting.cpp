@@ -58,7 +58,7 @@ bool KeepsTheRunningValue(BoardSetting _setting) {
 // A start that finds the record held for longer is refused before it has changed the setting.
 SetupLock LockForStart(const std::wstring& _mutexName, const ChannelName& _board, HANDLE _abort) {
     return {_mutexName.c_str(), _abort, kLongestStartWaitMs, [&] {
-                return Format(L"(%ws) - the board's record is held by another process: NOT STARTED",
+                return Format(L"(%ws) - another process holds the board's record: the board is BUSY",
                               _board.deviceName.c_str());
             }};
 }

@@ -30,7 +30,7 @@ SetupLock::~SetupLock() {
 
 RingSetupLock::RingSetupLock(HANDLE _abort) {
     const BusyReason reason = [] {
-        return std::wstring(L"Another program keeps the mutex of AutoCirculate's set-up: NOT STARTED");
+        return std::wstring(L"Another program keeps the mutex of AutoCirculate's set-up: the board is BUSY");
     };
     m_capture.emplace(kCaptureSetupMutex, _abort, BoardStartLock::kWaitMs, reason);
     m_playout.emplace(kPlayoutSetupMutex, _abort, BoardStartLock::kWaitMs, reason);

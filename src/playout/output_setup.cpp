@@ -289,10 +289,10 @@ void OutputSetup::SetUpRoutes(std::optional<NTV2AudioSystem> _sound) const {
 }
 
 // On one link the HDMI output shows the channel that started last, and plays that channel's sound, unless it is the
-// line of a playout that runs: that one has it from its start to its stop (OutputClaim). Picture and sound are written,
-// and undone after a failed start, together and only under the board's shared record, so that such a playout that
-// starts meanwhile keeps both. The output cannot go silent, so a playout without sound of its own leaves it to the
-// channel that has it: the audio system would bring another's sound.
+// line of a playout that runs: that one has it from its start to its stop (OutputClaim). Picture and sound are written
+// together, and only under the board's shared record, so that such a playout keeps both; a failed start puts both back.
+// The output cannot go silent, so a playout without sound of its own leaves it to the channel that has it: the audio
+// system would bring another's sound.
 void OutputSetup::ShowOnHdmi(const Route& _route, std::optional<NTV2AudioSystem> _sound) const {
     const wchar_t* const device = m_board.name.deviceName.c_str();
     if (!_sound) {
@@ -308,13 +308,10 @@ void OutputSetup::ShowOnHdmi(const Route& _route, std::optional<NTV2AudioSystem>
     if (!KX_BOARD_TRY(feed.read(m_card, former))) return;
     bool shown = false;
     const bool free = SharedSetting::UnlessReliedOn(m_board, BoardSetting::HdmiLine, [&] {
-        if (former != wanted) {
-            m_changes.OnUndo([&board = m_board, write = feed.write, former](CNTV2Card& _card) {
-                bool undone = true;
-                SharedSetting::UnlessReliedOn(board, BoardSetting::HdmiLine, [&] { undone = write(_card, former); });
-                return undone;
-            });
-        }
+        // The start holds the board's turn until it has kept or undone its changes, so no playout can have taken the
+        // HDMI output as its line before the undo.
+        if (former != wanted)
+            m_changes.OnUndo([write = feed.write, former](CNTV2Card& _card) { return write(_card, former); });
         shown = KX_BOARD_TRY(feed.write(m_card, wanted));
     });
     if (!free) {

@@ -667,6 +667,37 @@ TEST(BoardWide, AStartBesideAStalledHolderOfTheRecordIsRefusedAndLeavesTheBoard)
     EXPECT_EQ(playout.Close(), S_OK);
 }
 
+// A failed start puts the HDMI output's picture and sound back also while another process keeps the record: it holds
+// the board's turn, so nobody can have taken the output meanwhile.
+TEST(BoardWide, AFailedStartPutsTheHdmiOutputBackBesideAStalledHolderOfTheRecord) {
+    Station station(Clock::FreeRunning, DEVICE_ID_IO4KPLUS);
+    const Playout playout(station.module, NTV2_CHANNEL1);
+    const Frame picture = station.runtime.MakeFrame(eMVF_HD1080_50i);
+    const BoardState before = station.rig.State();
+    const auto hdmiPicture = [](const BoardState& _state) {
+        const auto route = _state.routes.find(NTV2_XptHDMIOutInput);
+        return route == _state.routes.end() ? NTV2_XptBlack : route->second;
+    };
+
+    // Its ring's Init comes after the HDMI output is taken, and is held only while the record is taken.
+    station.rig.HoldOnce("AutoCirculateInitForOutput");
+    station.rig.FailOnce("AutoCirculateInitForOutput");
+    std::future<HRESULT> put = std::async(std::launch::async, [&] { return playout.Put(picture.Get()); });
+    ASSERT_TRUE(station.rig.WaitUntilHeld());
+    const CSmartHandle mutex(CreateMutexW(nullptr, TRUE, (RecordName() + L".Mutex").c_str()));
+    ASSERT_TRUE(mutex);
+    EXPECT_NE(hdmiPicture(station.rig.State()), hdmiPicture(before));
+    station.rig.Release();
+    ASSERT_EQ(put.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_FALSE(SUCCEEDED(put.get()));
+    ReleaseMutex(mutex.Get());
+
+    const BoardState after = station.rig.State();
+    EXPECT_EQ(hdmiPicture(after), hdmiPicture(before));
+    EXPECT_EQ(after.hdmi.audioSystem, before.hdmi.audioSystem);
+    EXPECT_EQ(after.hdmi.audioChannels, before.hdmi.audioChannels);
+}
+
 // The board gives its stream back by process, and an open capture holds it before it holds any channel.
 TEST(BoardWide, APlayoutStopLeavesTheStreamOfAnOpenCapture) {
     Station station(Clock::FreeRunning, DEVICE_ID_CORVID24);
