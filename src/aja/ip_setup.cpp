@@ -141,13 +141,13 @@ bool TakeNetwork(const IpStart& _start, CNTV2Config2110& _config, const Net2110S
     CNTV2Card& card = _start.board.card;
     bool done = true;
     const bool first = SharedSetting::UnlessReliedOn(_start.board, BoardSetting::Network, [&] {
-        _start.changes.Share(_start.board, BoardSetting::Network);
         const std::optional<BoardNetwork> found = ReadNetwork(card);
-        // What could not be given back is not changed.
+        // What could not be given back is not changed, and is not relied on: the next start sets it up.
         if (!found) {
             done = Step("ReadNetwork", false);
             return;
         }
+        _start.changes.Share(_start.board, BoardSetting::Network);
         _start.changes.OnUndo([found = *found](CNTV2Card& _card) { return PutBack(_card, found); });
         done = SetUpNetwork(card, _config, _network);
     });

@@ -179,6 +179,24 @@ TEST(Network, AStartBesideARunningChannelKeepsItsNetwork) {
     EXPECT_EQ(log.Lines("stays as the channels that run have it").size(), 3U) << log.Text();
 }
 
+// A start that could not read the network, and so set none up, leaves it to the next start to set up.
+TEST(Network, AStartThatCouldNotReadTheNetworkLeavesItToTheNext) {
+    const LogFiles log;
+    IpStation station;
+    const int board = station.out.board;
+    const Playout playout = station.MakePlayout();
+    const BoardNetwork before = NetworkOf(station.rig, board);
+    station.rig.FailOnce("GetPTPDomain");
+    ASSERT_EQ(playout.Put(station.runtime.MakeFrame(eMVF_HD1080_50i).Get()), S_OK);
+    ASSERT_EQ(NetworkOf(station.rig, board).network.interfaces, before.network.interfaces);
+
+    Capture capture(station.module, {NTV2_CHANNEL1, board});
+    capture.Set(kIpConfig, AsText(OtherNetwork()));
+    ASSERT_EQ(capture.Start(), S_OK);
+    EXPECT_NE(NetworkOf(station.rig, board).network.interfaces, before.network.interfaces);
+    EXPECT_TRUE(log.Lines("stays as the channels that run have it").empty()) << log.Text();
+}
+
 // A start that fails gives back the network that it found, which the last channel to run had left, and its senders.
 TEST(Network, AFailedStartGivesBackTheNetworkThatItFound) {
     IpStation station;
