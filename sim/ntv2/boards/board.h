@@ -103,6 +103,11 @@ struct Board {
     int FramesInMemory(int _channel) const;
     // Another channel whose ring shares memory with these frames.
     std::optional<int> Overlapping(int _channel, int _startFrame, int _endFrame) const;
+    // The frame that a frame store captures into or plays: a running ring's present one, else the register's.
+    ULWord PresentFrame(int _channel, bool _input) const;
+    // Another frame store, enabled and not circulating, whose present frame shares memory with these frames, as the
+    // SDK's placement counts them; _skipped are taken as disabled.
+    std::optional<int> Presenting(int _startFrame, int _endFrame, int _channel, Group _skipped) const;
 
     bool Transmits(int _sdi) const;
     bool Receives(int _sdi) const;

@@ -26,6 +26,10 @@ struct FrameStoreState {
     bool interleave = false;
     bool quadQuad = false;
     bool inputInterrupt = true;
+    // The frames that the store writes its input into and shows on its output when it does not circulate. A ring
+    // moves them at each interrupt, and a stop leaves them on its last frame.
+    ULWord inputFrame = 0;
+    ULWord outputFrame = 0;
 
     bool operator==(const FrameStoreState&) const = default;
 };
