@@ -212,18 +212,43 @@ TEST(Circulate, APlacedRingKeepsClearOfThePresentFramesOfIdleEnabledFrameStores)
     ASSERT_TRUE(bench.Send(NTV2_CHANNEL1, {}) && bench.Send(NTV2_CHANNEL1, {}));
     bench.rig.Step(3);
     ASSERT_TRUE(bench.card.GetOutputFrame(NTV2_CHANNEL1, present));
-    EXPECT_EQ(present, 6U);
+    EXPECT_EQ(present, 5U);
     ASSERT_TRUE(bench.card.AutoCirculateStop(NTV2_CHANNEL1));
     ASSERT_TRUE(bench.card.GetOutputFrame(NTV2_CHANNEL1, present));
-    EXPECT_EQ(present, 6U);
+    EXPECT_EQ(present, 5U);
 
-    // Idle now, store 1 presents frame 6 to the next ring, while store 2's own frame 3 is free for its ring.
-    ASSERT_TRUE(bench.card.AutoCirculateInitForInput(NTV2_CHANNEL2, 6));
-    EXPECT_EQ(bench.rig.Status(NTV2_CHANNEL2).startFrame, 7);
+    // Idle now, store 1 presents frame 5 to the next ring, while store 2's own frame 3 is free for its ring.
+    ASSERT_TRUE(bench.card.AutoCirculateInitForInput(NTV2_CHANNEL2, 5));
+    EXPECT_EQ(bench.rig.Status(NTV2_CHANNEL2).startFrame, 6);
     EXPECT_EQ(bench.TakeMisuses(), 0U);
     // A ring told to take a present frame is a misuse.
-    EXPECT_FALSE(bench.card.AutoCirculateInitForOutput(NTV2_CHANNEL4, 0, NTV2_AUDIOSYSTEM_INVALID, 0, 1, 5, 6));
+    EXPECT_FALSE(bench.card.AutoCirculateInitForOutput(NTV2_CHANNEL4, 0, NTV2_AUDIOSYSTEM_INVALID, 0, 1, 4, 5));
     EXPECT_EQ(bench.TakeMisuses(), 1U);
+}
+
+// A frame store that is enabled to capture but has no running ring still writes its input into its present frame,
+// over the frames of a ring that lie there.
+TEST(Circulate, AnIdleCapturingFrameStoreWritesOverTheRingsFrameAtItsPresentFrame) {
+    Workbench bench;
+    bench.rig.Generate(Sdi(1), {kSd});
+    bench.rig.Generate(Sdi(2), {.format = kSd, .edit = [](uint32_t /*_number*/, Frame& _frame) {
+                                    _frame.picture = Picture::Filled(kSd, false, {128, 116, 128, 116});
+                                }});
+    bench.SetUpStores(NTV2_CHANNEL1, 2, kSd);
+    bench.Connect({{NTV2_XptFrameBuffer1Input, NTV2_XptSDIIn1}, {NTV2_XptFrameBuffer2Input, NTV2_XptSDIIn2}});
+    ASSERT_TRUE(bench.card.SetMode(NTV2_CHANNEL2, NTV2_MODE_CAPTURE));
+    bench.StartInput(NTV2_CHANNEL1);
+    const LWord first = bench.rig.Status(NTV2_CHANNEL1).startFrame;
+    ASSERT_TRUE(bench.card.SetInputFrame(NTV2_CHANNEL2, first + 1));
+
+    // Each frame fetched once it is complete.
+    std::vector<std::pair<LWord, std::optional<uint32_t>>> seen;
+    for (int i = 0; i < 3; ++i) {
+        const HostFrame& frame = bench.Receive(NTV2_CHANNEL1);
+        seen.emplace_back(frame.transfer.GetTransferStatus().acTransferFrame - first,
+                          Picture::PatternNumber(frame.video));
+    }
+    EXPECT_EQ(seen, decltype(seen)({{0, 1}, {1, std::nullopt}, {2, 3}}));
 }
 
 TEST(Circulate, AWrongCallFailsAndIsRecorded) {

@@ -175,11 +175,7 @@ std::optional<int> Board::Overlapping(int _channel, int _startFrame, int _endFra
 
 ULWord Board::PresentFrame(int _channel, bool _input) const {
     const Circulation& ring = channels[_channel].Engine(_input);
-    if (ring.IsStarted()) {
-        const ChannelStatus status = ring.Status();
-        const uint64_t frames = status.endFrame - status.startFrame + 1;
-        return static_cast<ULWord>(status.startFrame + static_cast<int>(status.processed % frames));
-    }
+    if (ring.IsStarted()) return static_cast<ULWord>(ring.PresentFrame());
     const FrameStoreState& store = state.channels[_channel];
     return _input ? store.inputFrame : store.outputFrame;
 }
