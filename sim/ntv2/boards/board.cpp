@@ -176,8 +176,10 @@ std::optional<int> Board::Overlapping(int _channel, int _startFrame, int _endFra
 ULWord Board::PresentFrame(int _channel, bool _input) const {
     const Circulation& ring = channels[_channel].Engine(_input);
     if (ring.IsStarted()) return static_cast<ULWord>(ring.PresentFrame());
+    const Channel& channel = channels[_channel];
     const FrameStoreState& store = state.channels[_channel];
-    return _input ? store.inputFrame : store.outputFrame;
+    return _input ? channel.leftInputFrame.value_or(store.inputFrame)
+                  : channel.leftOutputFrame.value_or(store.outputFrame);
 }
 
 std::optional<int> Board::Presenting(int _startFrame, int _endFrame, int _channel, Group _skipped) const {

@@ -46,6 +46,9 @@ struct Channel {
     std::optional<RealTime> holdingSince;
     // Of the SDI connector with this channel's number, counted in the channel's frames.
     Settling settling;
+    // Where a stopped ring left the present frame for input and for output, until the host writes it.
+    std::optional<ULWord> leftInputFrame;
+    std::optional<ULWord> leftOutputFrame;
 
     bool IsAwaited() const { return input.waiters + output.waiters > 0; }
     Circulation& Engine(bool _input) { return _input ? inputRing : outputRing; }

@@ -181,12 +181,10 @@ bool CNTV2Card::AutoCirculateStart(NTV2Channel _channel, ULWord64 _startTime) {
 bool CNTV2Card::AutoCirculateStop(NTV2Channel _channel, bool /*_abort*/) {
     Call call(*this, __func__);
     if (!NeedsChannel(call, _channel)) return false;
-    Board& board = call.GetBoard();
-    Channel& channel = board.channels[_channel];
+    Channel& channel = call.GetBoard().channels[_channel];
     // The driver leaves the present frames where the rings last put them.
-    FrameStoreState& store = board.state.channels[_channel];
-    store.inputFrame = board.PresentFrame(_channel, true);
-    store.outputFrame = board.PresentFrame(_channel, false);
+    if (channel.inputRing.IsStarted()) channel.leftInputFrame = channel.inputRing.PresentFrame();
+    if (channel.outputRing.IsStarted()) channel.leftOutputFrame = channel.outputRing.PresentFrame();
     channel.inputRing.Stop();
     channel.outputRing.Stop();
     return true;

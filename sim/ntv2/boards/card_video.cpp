@@ -44,7 +44,9 @@ bool CNTV2Card::EnableChannel(NTV2Channel _channel) {
 
 bool CNTV2Card::SetInputFrame(NTV2Channel _channel, ULWord _frame) {
     Call call(*this, __func__);
-    return NeedsStore(call, _channel) && Assign(call.State().channels[_channel].inputFrame, _frame);
+    if (!NeedsStore(call, _channel)) return false;
+    call.GetBoard().channels[_channel].leftInputFrame.reset();
+    return Assign(call.State().channels[_channel].inputFrame, _frame);
 }
 
 bool CNTV2Card::GetInputFrame(NTV2Channel _channel, ULWord& _frame) {
@@ -54,7 +56,9 @@ bool CNTV2Card::GetInputFrame(NTV2Channel _channel, ULWord& _frame) {
 
 bool CNTV2Card::SetOutputFrame(NTV2Channel _channel, ULWord _frame) {
     Call call(*this, __func__);
-    return NeedsStore(call, _channel) && Assign(call.State().channels[_channel].outputFrame, _frame);
+    if (!NeedsStore(call, _channel)) return false;
+    call.GetBoard().channels[_channel].leftOutputFrame.reset();
+    return Assign(call.State().channels[_channel].outputFrame, _frame);
 }
 
 bool CNTV2Card::GetOutputFrame(NTV2Channel _channel, ULWord& _frame) {
