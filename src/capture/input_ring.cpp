@@ -1,5 +1,7 @@
 #include "capture/input_ring.h"
 
+#include <algorithm>
+
 #include "aja/board_call.h"
 #include "aja/setup_lock.h"
 
@@ -43,8 +45,24 @@ std::optional<ByteRange> BytesOf(CNTV2Card& _card, NTV2Channel _channel, UWord _
     return ByteRange{address, address + _frames * length};
 }
 
-// What the board does not tell counts as taken.
-bool IsFree(const BoardChannel& _board, UWord _firstFrame, UWord _frames) {
+bool Overlap(const ByteRange& _one, const ByteRange& _other) {
+    return _one.begin < _other.end && _other.begin < _one.end;
+}
+
+// An enabled frame store that does not circulate still captures into its present frame, or shows it.
+std::optional<ByteRange> PresentFrameOf(CNTV2Card& _card, NTV2Channel _store) {
+    NTV2Mode mode = NTV2_MODE_INVALID;
+    ULWord frame = 0;
+    if (!_card.GetMode(_store, mode)) return std::nullopt;
+    const bool known =
+        mode == NTV2_MODE_CAPTURE ? _card.GetInputFrame(_store, frame) : _card.GetOutputFrame(_store, frame);
+    if (!known) return std::nullopt;
+    return BytesOf(_card, _store, static_cast<UWord>(frame), 1);
+}
+
+// What the board does not tell counts as taken. The ring's own frame stores are left out, since it replaces what
+// they present.
+bool IsFree(const BoardChannel& _board, const InputPlan& _plan, UWord _firstFrame, UWord _frames) {
     constexpr uint64_t kAudioSystemBytes = 8 << 20;
     const uint64_t videoMemory =
         NTV2DeviceGetActiveMemorySize(_board.model) - kAudioSystemBytes * NTV2DeviceGetNumAudioSystems(_board.model);
@@ -52,12 +70,21 @@ bool IsFree(const BoardChannel& _board, UWord _firstFrame, UWord _frames) {
     if (!wanted || wanted->end > videoMemory) return false;
 
     for (const NTV2Channel other : ChannelsFrom(NTV2_CHANNEL1, NTV2DeviceGetNumFrameStores(_board.model))) {
+        if (std::ranges::find(_plan.stores, other) != _plan.stores.end()) continue;
         AUTOCIRCULATE_STATUS status;
         if (!_board.card.AutoCirculateGetStatus(other, status)) return false;
-        if (status.IsStopped()) continue;
-        const std::optional<ByteRange> taken =
-            BytesOf(_board.card, other, status.GetStartFrame(), status.GetFrameCount());
-        if (!taken || (taken->begin < wanted->end && wanted->begin < taken->end)) return false;
+        bool enabled = false;
+        std::optional<ByteRange> taken;
+        if (!status.IsStopped()) {
+            taken = BytesOf(_board.card, other, status.GetStartFrame(), status.GetFrameCount());
+        } else if (!_board.card.IsChannelEnabled(other, enabled)) {
+            return false;
+        } else if (enabled) {
+            taken = PresentFrameOf(_board.card, other);
+        } else {
+            continue;
+        }
+        if (!taken || Overlap(*taken, *wanted)) return false;
     }
     return true;
 }
@@ -76,7 +103,7 @@ void InitInputRing(const BoardChannel& _board, const InputPlan& _plan, NTV2Audio
     // The Init turns the frame stores to capture.
     for (const NTV2Channel store : _plan.stores) KX_BOARD_MUST(_changes.Note(ModeOf(store), NTV2_MODE_CAPTURE));
     const UWord start = first.value_or(0);
-    if (first && IsFree(_board, start, frames)) {
+    if (first && IsFree(_board, _plan, start, frames)) {
         const auto last = static_cast<UWord>(start + frames - 1);
         KX_BOARD_MUST(card.AutoCirculateInitForInput(channel, 0, _audioSystem, kRingOptions, 1, start, last));
     } else {

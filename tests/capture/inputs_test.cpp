@@ -181,6 +181,37 @@ TEST_F(Input, QuadrantsTakeTheirFixedFramesUnlessAnotherRingLiesThere) {
     EXPECT_EQ(ringOfQuadrants(), std::pair(2, 9));
 }
 
+// An idle frame store that is left enabled still captures into its present frame, or shows it: the quadrants' ring
+// keeps clear of it, as the board's own placement does.
+TEST_F(Input, QuadrantsKeepClearOfTheFramePresentedByAnIdleFrameStore) {
+    struct Case {
+        const char* name;
+        bool capturing;
+        ULWord frame;  // of 8 MB
+        std::pair<int, int> ring;
+    };
+    const Case cases[] = {
+        {"capturing into the first frame", true, 2, {1, 8}},
+        {"showing the last frame", false, 30, {8, 15}},
+    };
+    AddBoard(DEVICE_ID_CORVID88);
+    rig.GenerateSquares(Sdi(1), {k4K});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.Change([&](ntv2sim::BoardState& _state) {
+            ntv2sim::FrameStoreState& idle = _state.channels[NTV2_CHANNEL6];
+            idle.enabled = true;
+            idle.capturing = c.capturing;
+            (c.capturing ? idle.inputFrame : idle.outputFrame) = c.frame;
+        });
+        Host host = Open();
+        EXPECT_EQ(host.Want(eMVF_4K_UHD_25p), S_OK);
+        EXPECT_TRUE(HasPictureOf(host.Next(), {k4K}));
+        EXPECT_EQ(std::pair(rig.Status(NTV2_CHANNEL1).startFrame, rig.Status(NTV2_CHANNEL1).endFrame), c.ring);
+        EXPECT_EQ(rig.Misuses(), std::vector<std::string>());
+    }
+}
+
 TEST_F(Input, LineInRestartsOnlyForAnotherKindAndKeepsWhatWasAskedFor) {
     AddBoard(DEVICE_ID_IO4KPLUS);
     rig.Generate(Sdi(1), {kHd});

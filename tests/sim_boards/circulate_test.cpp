@@ -179,10 +179,76 @@ TEST(Circulate, RingsArePlacedInFreeMemoryByTheirFrameSize) {
     bench.StartOutput(NTV2_CHANNEL1);
     bench.StartInput(NTV2_CHANNEL5);
     bench.StartInput(NTV2_CHANNEL2);
-    // Seven small frames end inside the second large one; seven large ones from there end at small frame 36.
-    EXPECT_EQ(bench.rig.Status(NTV2_CHANNEL5).startFrame, 2);
-    EXPECT_EQ(bench.rig.Status(NTV2_CHANNEL2).startFrame, 36);
+    // The idle frame stores 2 and 5 present frame 0, which takes the first large frame. Seven small frames from
+    // there end inside the third large one; seven large ones from the fourth end at small frame 40.
+    EXPECT_EQ(bench.rig.Status(NTV2_CHANNEL1).startFrame, 4);
+    EXPECT_EQ(bench.rig.Status(NTV2_CHANNEL5).startFrame, 3);
+    EXPECT_EQ(bench.rig.Status(NTV2_CHANNEL2).startFrame, 40);
     EXPECT_FALSE(bench.card.AutoCirculateInitForInput(NTV2_CHANNEL3, 100));
+}
+
+// As the SDK's placement audits the board's memory: beside the running rings it counts the present frame of each frame
+// store that is enabled and does not circulate, in its mode's direction, but not the channel's own. A ring moves the
+// present frame as it runs, as AJA's driver writes it at each interrupt, and a stop leaves it on the ring's last one.
+TEST(Circulate, APlacedRingKeepsClearOfThePresentFramesOfIdleEnabledFrameStores) {
+    Workbench bench;
+    bench.SetUpStores(NTV2_CHANNEL1, 4, kSd);
+    ASSERT_TRUE(bench.card.DisableChannel(NTV2_CHANNEL4));
+    ASSERT_TRUE(bench.card.SetMode(NTV2_CHANNEL2, NTV2_MODE_CAPTURE));
+    ASSERT_TRUE(bench.card.SetInputFrame(NTV2_CHANNEL2, 3) && bench.card.SetOutputFrame(NTV2_CHANNEL2, 20));
+    ASSERT_TRUE(bench.card.SetOutputFrame(NTV2_CHANNEL3, 0) && bench.card.SetOutputFrame(NTV2_CHANNEL4, 4));
+    ASSERT_TRUE(bench.card.SetOutputFrame(NTV2_CHANNEL1, 5));
+    // Frame 0 is store 3's and 3 store 2's; store 4 is disabled, and store 1 is the ring's own.
+    ASSERT_TRUE(bench.card.AutoCirculateInitForOutput(NTV2_CHANNEL1, 2));
+    EXPECT_EQ(bench.rig.Status(NTV2_CHANNEL1).startFrame, 1);
+    ASSERT_TRUE(bench.card.AutoCirculateStop(NTV2_CHANNEL1));
+    ASSERT_TRUE(bench.card.AutoCirculateInitForOutput(NTV2_CHANNEL1, 3));
+    EXPECT_EQ(bench.rig.Status(NTV2_CHANNEL1).startFrame, 4);
+
+    ULWord present = 0;
+    ASSERT_TRUE(bench.card.AutoCirculateStart(NTV2_CHANNEL1));
+    ASSERT_TRUE(bench.card.GetOutputFrame(NTV2_CHANNEL1, present));
+    EXPECT_EQ(present, 4U);
+    ASSERT_TRUE(bench.Send(NTV2_CHANNEL1, {}) && bench.Send(NTV2_CHANNEL1, {}));
+    bench.rig.Step(3);
+    ASSERT_TRUE(bench.card.GetOutputFrame(NTV2_CHANNEL1, present));
+    EXPECT_EQ(present, 5U);
+    ASSERT_TRUE(bench.card.AutoCirculateStop(NTV2_CHANNEL1));
+    ASSERT_TRUE(bench.card.GetOutputFrame(NTV2_CHANNEL1, present));
+    EXPECT_EQ(present, 5U);
+
+    // Idle now, store 1 presents frame 5 to the next ring, while store 2's own frame 3 is free for its ring.
+    ASSERT_TRUE(bench.card.AutoCirculateInitForInput(NTV2_CHANNEL2, 5));
+    EXPECT_EQ(bench.rig.Status(NTV2_CHANNEL2).startFrame, 6);
+    EXPECT_EQ(bench.TakeMisuses(), 0U);
+    // A ring told to take a present frame is a misuse.
+    EXPECT_FALSE(bench.card.AutoCirculateInitForOutput(NTV2_CHANNEL4, 0, NTV2_AUDIOSYSTEM_INVALID, 0, 1, 4, 5));
+    EXPECT_EQ(bench.TakeMisuses(), 1U);
+}
+
+// A frame store that is enabled to capture but has no running ring still writes its input into its present frame,
+// over the frames of a ring that lie there.
+TEST(Circulate, AnIdleCapturingFrameStoreWritesOverTheRingsFrameAtItsPresentFrame) {
+    Workbench bench;
+    bench.rig.Generate(Sdi(1), {kSd});
+    bench.rig.Generate(Sdi(2), {.format = kSd, .edit = [](uint32_t /*_number*/, Frame& _frame) {
+                                    _frame.picture = Picture::Filled(kSd, false, {128, 116, 128, 116});
+                                }});
+    bench.SetUpStores(NTV2_CHANNEL1, 2, kSd);
+    bench.Connect({{NTV2_XptFrameBuffer1Input, NTV2_XptSDIIn1}, {NTV2_XptFrameBuffer2Input, NTV2_XptSDIIn2}});
+    ASSERT_TRUE(bench.card.SetMode(NTV2_CHANNEL2, NTV2_MODE_CAPTURE));
+    bench.StartInput(NTV2_CHANNEL1);
+    const LWord first = bench.rig.Status(NTV2_CHANNEL1).startFrame;
+    ASSERT_TRUE(bench.card.SetInputFrame(NTV2_CHANNEL2, first + 1));
+
+    // Each frame fetched once it is complete.
+    std::vector<std::pair<LWord, std::optional<uint32_t>>> seen;
+    for (int i = 0; i < 3; ++i) {
+        const HostFrame& frame = bench.Receive(NTV2_CHANNEL1);
+        seen.emplace_back(frame.transfer.GetTransferStatus().acTransferFrame - first,
+                          Picture::PatternNumber(frame.video));
+    }
+    EXPECT_EQ(seen, decltype(seen)({{0, 1}, {1, std::nullopt}, {2, 3}}));
 }
 
 TEST(Circulate, AWrongCallFailsAndIsRecorded) {

@@ -173,6 +173,32 @@ std::optional<int> Board::Overlapping(int _channel, int _startFrame, int _endFra
     return std::nullopt;
 }
 
+ULWord Board::PresentFrame(int _channel, bool _input) const {
+    const Circulation& ring = channels[_channel].Engine(_input);
+    if (ring.IsStarted()) return static_cast<ULWord>(ring.PresentFrame());
+    const Channel& channel = channels[_channel];
+    const FrameStoreState& store = state.channels[_channel];
+    return _input ? channel.leftInputFrame.value_or(store.inputFrame)
+                  : channel.leftOutputFrame.value_or(store.outputFrame);
+}
+
+std::optional<int> Board::Presenting(int _startFrame, int _endFrame, int _channel, Group _skipped) const {
+    const uint64_t begin = _startFrame * FrameBytes(_channel);
+    const uint64_t end = (_endFrame + 1) * FrameBytes(_channel);
+    for (int other = 0; other < kMaxChannels; ++other) {
+        const FrameStoreState& store = state.channels[other];
+        const Group group = GroupOf(other);
+        // The SDK counts a picture of several frame stores at its first.
+        if ((other >= _skipped.first && other < _skipped.first + _skipped.count) || !store.enabled ||
+            !Reached(other).IsStopped() || group.first != other) {
+            continue;
+        }
+        const uint64_t present = PresentFrame(other, store.capturing) * FrameBytes(other);
+        if (present < end && begin < present + FrameBytes(other)) return other;
+    }
+    return std::nullopt;
+}
+
 bool Board::Transmits(int _sdi) const {
     // An output beyond the inputs is a monitor output, which cannot be turned round.
     return state.sdi[_sdi].transmit || !NTV2DeviceHasBiDirectionalSDI(model) || !Has(Widget::SdiIn, _sdi);

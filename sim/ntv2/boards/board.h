@@ -46,6 +46,9 @@ struct Channel {
     std::optional<RealTime> holdingSince;
     // Of the SDI connector with this channel's number, counted in the channel's frames.
     Settling settling;
+    // Where a stopped ring left the present frame for input and for output, until the host writes it.
+    std::optional<ULWord> leftInputFrame;
+    std::optional<ULWord> leftOutputFrame;
 
     bool IsAwaited() const { return input.waiters + output.waiters > 0; }
     Circulation& Engine(bool _input) { return _input ? inputRing : outputRing; }
@@ -103,6 +106,11 @@ struct Board {
     int FramesInMemory(int _channel) const;
     // Another channel whose ring shares memory with these frames.
     std::optional<int> Overlapping(int _channel, int _startFrame, int _endFrame) const;
+    // The frame that a frame store captures into or plays: a running ring's present one, else the register's.
+    ULWord PresentFrame(int _channel, bool _input) const;
+    // Another frame store, enabled and not circulating, whose present frame shares memory with these frames, as the
+    // SDK's placement counts them; _skipped are taken as disabled.
+    std::optional<int> Presenting(int _startFrame, int _endFrame, int _channel, Group _skipped) const;
 
     bool Transmits(int _sdi) const;
     bool Receives(int _sdi) const;

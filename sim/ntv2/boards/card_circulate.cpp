@@ -26,10 +26,14 @@ bool Wait(const Call& _call, std::optional<uint64_t>& _seen, Interrupt& _interru
     return _count > 0;
 }
 
-// Where the board finds room for a ring of _frames.
+// Where the SDK finds room for a ring of _frames: beside the other rings, and beside the present frame of each
+// frame store that is enabled and does not circulate. It takes the channel's own frame store, and the next one for
+// a 4K or 8K picture, as disabled, since the ring replaces what they present.
 std::optional<int> FindFreeFrames(const Board& _board, int _channel, int _frames) {
+    const Group own{_channel, RasterOf(_board.Format(_channel)).doublings > 0 ? 2 : 1, std::nullopt};
     for (int start = 0; start + _frames <= _board.FramesInMemory(_channel); ++start) {
-        if (!_board.Overlapping(_channel, start, start + _frames - 1)) return start;
+        const int end = start + _frames - 1;
+        if (!_board.Overlapping(_channel, start, end) && !_board.Presenting(start, end, _channel, own)) return start;
     }
     return std::nullopt;
 }
@@ -46,8 +50,15 @@ bool PlaceRing(Call& _call, NTV2Channel _channel, UWord _frameCount, RingSetup& 
         !_call.Requires(_setup.endFrame < board.FramesInMemory(_channel), "the ring ends beyond the board's memory")) {
         return false;
     }
-    const std::optional<int> other = board.Overlapping(_channel, _setup.startFrame, _setup.endFrame);
-    return !other || _call.Misuse("the ring overlaps that of " + NameOf(Widget::FrameStore, *other));
+    if (const std::optional<int> other = board.Overlapping(_channel, _setup.startFrame, _setup.endFrame)) {
+        return _call.Misuse("the ring overlaps that of " + NameOf(Widget::FrameStore, *other));
+    }
+    // A board takes rings where it is told. An idle frame store that captures would write over the ring's frames,
+    // one that plays would show them.
+    const Group group = board.GroupOf(_channel);
+    const Group own = group.first == _channel ? group : Group{_channel, 1, std::nullopt};
+    const std::optional<int> idle = board.Presenting(_setup.startFrame, _setup.endFrame, _channel, own);
+    return !idle || _call.Misuse("the ring takes the present frame of " + NameOf(Widget::FrameStore, *idle));
 }
 
 bool InitRing(Call& _call, NTV2Channel _channel, UWord _frameCount, UByte _channelCount, RingSetup _setup) {
@@ -171,6 +182,9 @@ bool CNTV2Card::AutoCirculateStop(NTV2Channel _channel, bool /*_abort*/) {
     Call call(*this, __func__);
     if (!NeedsChannel(call, _channel)) return false;
     Channel& channel = call.GetBoard().channels[_channel];
+    // The driver leaves the present frames where the rings last put them.
+    if (channel.inputRing.IsStarted()) channel.leftInputFrame = channel.inputRing.PresentFrame();
+    if (channel.outputRing.IsStarted()) channel.leftOutputFrame = channel.outputRing.PresentFrame();
     channel.inputRing.Stop();
     channel.outputRing.Stop();
     return true;

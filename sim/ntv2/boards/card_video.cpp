@@ -42,6 +42,30 @@ bool CNTV2Card::EnableChannel(NTV2Channel _channel) {
     return NeedsStore(call, _channel) && Assign(call.State().channels[_channel].enabled, true);
 }
 
+bool CNTV2Card::SetInputFrame(NTV2Channel _channel, ULWord _frame) {
+    Call call(*this, __func__);
+    if (!NeedsStore(call, _channel)) return false;
+    call.GetBoard().channels[_channel].leftInputFrame.reset();
+    return Assign(call.State().channels[_channel].inputFrame, _frame);
+}
+
+bool CNTV2Card::GetInputFrame(NTV2Channel _channel, ULWord& _frame) {
+    const Call call(*this, __func__);
+    return HasStore(call, _channel) && Assign(_frame, call.GetBoard().PresentFrame(_channel, true));
+}
+
+bool CNTV2Card::SetOutputFrame(NTV2Channel _channel, ULWord _frame) {
+    Call call(*this, __func__);
+    if (!NeedsStore(call, _channel)) return false;
+    call.GetBoard().channels[_channel].leftOutputFrame.reset();
+    return Assign(call.State().channels[_channel].outputFrame, _frame);
+}
+
+bool CNTV2Card::GetOutputFrame(NTV2Channel _channel, ULWord& _frame) {
+    const Call call(*this, __func__);
+    return HasStore(call, _channel) && Assign(_frame, call.GetBoard().PresentFrame(_channel, false));
+}
+
 bool CNTV2Card::GetMode(NTV2Channel _channel, NTV2Mode& _mode) {
     const Call call(*this, __func__);
     return HasStore(call, _channel) &&

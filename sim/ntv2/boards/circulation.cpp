@@ -171,6 +171,18 @@ bool Circulation::WouldDrop() const {
     return m_slots[next].valid > 0 || next == m_writing;
 }
 
+void Circulation::Overwrite(int _slot, const Picture& _picture) {
+    if (_slot < 0 || _slot >= std::ssize(m_slots)) return;
+    m_slots[_slot].frame.picture = _picture;
+    if (_slot == m_writing && m_pending) m_pending->picture = _picture;
+}
+
+int Circulation::PresentFrame() const {
+    if (IsInput()) return m_status.startFrame + m_nextWriting;
+    const ULWord played = m_status.processed;
+    return m_status.startFrame + (played == 0 ? 0 : static_cast<int>((played - 1) % Frames()));
+}
+
 void Circulation::CountDrops(ULWord _frames) {
     if (m_status.state == NTV2_AUTOCIRCULATE_RUNNING) m_status.dropped += _frames;
 }

@@ -55,6 +55,11 @@ public:
     void Play();
     void Capture(RingFrame _beginning);
     bool WouldDrop() const;
+    // Another frame store writes its picture into the ring's _slot, also while the ring writes its own there.
+    void Overwrite(int _slot, const Picture& _picture);
+    // The frame that the driver last wrote into the frame store's register: the next one to be written into, or the
+    // one that goes on air next.
+    int PresentFrame() const;
     void CountDrops(ULWord _frames);
 
     // An output that runs dry repeats picture and packets, but not the audio.

@@ -64,10 +64,35 @@ void Settle(Board& _board, int _channel, int64_t _frames = 1) {
     left = static_cast<int>(std::max<int64_t>(left - _frames, 0));
 }
 
+// An enabled frame store that captures without a running ring writes its input into its present frame, over the
+// frames of any capturing ring that lie there. Where the formats differ, what the ring holds there is taken as black.
+void WriteIdleFrame(SignalFlow& _flow, Board& _board, int _channel) {
+    const FrameStoreState& store = _board.state.channels[_channel];
+    if (!store.enabled || !store.capturing || _board.GroupOf(_channel).first != _channel) return;
+    const uint64_t size = _board.FrameBytes(_channel);
+    const uint64_t begin = _board.PresentFrame(_channel, true) * size;
+    Signal written;
+    for (int other = 0; other < kMaxChannels; ++other) {
+        Circulation& ring = _board.channels[other].inputRing;
+        if (other == _channel || !ring.IsStarted()) continue;
+        const ChannelStatus status = ring.Status();
+        const uint64_t frame = _board.FrameBytes(other);
+        for (int number = status.startFrame; number <= status.endFrame; ++number) {
+            if (number * frame >= begin + size || begin >= (number + 1) * frame) continue;
+            if (!written)
+                written = Video{.format = _board.Format(_channel), .picture = _flow.Captured(_board, _channel).picture};
+            const bool rgb = IsRGBFormat(_board.state.channels[other].pixelFormat);
+            ring.Overwrite(number - status.startFrame, Expect(written, _board.Format(other), rgb));
+        }
+    }
+}
+
 void InputInterrupt(SignalFlow& _flow, Board& _board, int _channel, bool _firstField) {
-    if (!_board.state.channels[_channel].inputInterrupt || !_flow.HasInputSignal(_board, _channel)) return;
-    _board.channels[_channel].input.Raise();
+    if (!_flow.HasInputSignal(_board, _channel)) return;
     Circulation& ring = _board.channels[_channel].inputRing;
+    if (_firstField && !ring.IsStarted()) WriteIdleFrame(_flow, _board, _channel);
+    if (!_board.state.channels[_channel].inputInterrupt) return;
+    _board.channels[_channel].input.Raise();
     if (_firstField && ring.IsStarted()) ring.Capture(_flow.Captured(_board, _channel));
 }
 

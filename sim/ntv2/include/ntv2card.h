@@ -58,6 +58,11 @@ public:
     bool DisableChannel(NTV2Channel _channel);
     // Which way the frame store faces. An AutoCirculate Init turns it too.
     bool GetMode(NTV2Channel _channel, NTV2Mode& _mode);
+    // The frame that an idle frame store captures into or plays; a ring moves it while it runs.
+    bool SetInputFrame(NTV2Channel _channel, ULWord _frame);
+    bool GetInputFrame(NTV2Channel _channel, ULWord& _frame);
+    bool SetOutputFrame(NTV2Channel _channel, ULWord _frame);
+    bool GetOutputFrame(NTV2Channel _channel, ULWord& _frame);
     bool SetMode(NTV2Channel _channel, NTV2Mode _mode, bool _isRetail = true);
     bool GetVideoFormat(NTV2VideoFormat& _format, NTV2Channel _channel = NTV2_CHANNEL1);
     bool SetVideoFormat(NTV2VideoFormat _format, bool _isRetail = false, bool _keepVancSettings = false,

@@ -26,6 +26,10 @@ struct FrameStoreState {
     bool interleave = false;
     bool quadQuad = false;
     bool inputInterrupt = true;
+    // The frames that the store writes its input into and shows on its output, as the host last set them. A running
+    // ring moves them at each interrupt and a stop leaves them on its last frame, which the SDK's getters read.
+    ULWord inputFrame = 0;
+    ULWord outputFrame = 0;
 
     bool operator==(const FrameStoreState&) const = default;
 };
