@@ -64,7 +64,9 @@ bool InitRing(Call& _call, NTV2Channel _channel, UWord _frameCount, UByte _chann
         return false;
     }
     if (!NTV2DeviceCanDoCustomAnc(board.model)) _setup.options &= ~AUTOCIRCULATE_WITH_ANC;
-    channel.ring.Init(_setup);
+    const NTV2AudioBufferSize buffer =
+        hasAudio ? board.state.audio[_setup.audioSystem].bufferSize : NTV2_AUDIO_BUFFER_STANDARD;
+    channel.ring.Init(_setup, buffer);
     channel.holdingSince.reset();
 
     const Group group = board.GroupOf(_channel);
@@ -144,8 +146,11 @@ bool CNTV2Card::AutoCirculateInitForOutput(NTV2Channel _channel, UWord _frameCou
 
 bool CNTV2Card::AutoCirculateStart(NTV2Channel _channel, ULWord64 _startTime) {
     Call call(*this, __func__);
-    return NeedsChannel(call, _channel) && call.Requires(_startTime == 0, "a start time is not simulated") &&
-           call.GetBoard().channels[_channel].ring.Start();
+    if (!NeedsChannel(call, _channel) || !call.Requires(_startTime == 0, "a start time is not simulated")) return false;
+    const Board& board = call.GetBoard();
+    const Shape memory =
+        ShapeOf(RasterOf(board.Format(_channel)).canonical, IsRGBFormat(board.state.channels[_channel].pixelFormat));
+    return call.GetBoard().channels[_channel].ring.Start(memory);
 }
 
 // Without _abort the SDK waits for the next field and then aborts. The end is the same, and here it comes at once.
