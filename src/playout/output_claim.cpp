@@ -42,7 +42,6 @@ OutputClaim::OutputClaim(const BoardChannel& _board, OutputPlan _plan, XMLParse:
     Init(_props);
     int unused = 0;
     _ipConfig.SetupBoard2110(m_board.card, m_board.Channel(), m_plan.format.video, unused);
-    KX_BOARD_MUST(m_board.card.AutoCirculateStart(m_board.Channel()));
 }
 
 // Below 4K the output goes on showing its last picture, until the next start.

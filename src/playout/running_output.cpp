@@ -58,7 +58,11 @@ RunningOutput::~RunningOutput() {
     m_thread.Stop();
     ComBoundary([this] { m_board.card.UnsubscribeOutputVerticalEvent(m_board.Channel()); });
     if (m_lastPicture && m_claim.Plan().layout == OutputPlan::Layout::Single) {
-        TryPart(L"last picture", [this] { SendLastPictureWithoutPackets(); });
+        TryPart(L"last picture", [this] {
+            SendLastPictureWithoutPackets();
+            // What the host sent before a stop that came first goes on air too.
+            if (!m_ringStarted) m_ringStarted = KX_BOARD_TRY(m_board.card.AutoCirculateStart(m_board.Channel()));
+        });
     }
 }
 
@@ -90,7 +94,11 @@ void RunningOutput::FeedBoard() {
     AUTOCIRCULATE_STATUS status;
     const bool known = KX_BOARD_TRY(m_board.card.AutoCirculateGetStatus(m_board.Channel(), status));
     if (known) AskForLtcOutputs(status);
-    if (!known || !WantsFrame(status)) return WaitForInterrupt(status);
+    if (known && !m_ringStarted && !WantsFrame(status)) return FillBeforeTheStart(status);
+    if (!known || !WantsFrame(status)) {
+        WaitForInterrupt(status);
+        return;
+    }
     // Until the first transfer nothing is on air, and the thread waits for the host. From then on it sees each
     // interrupt, whether the host keeps ahead of the board or puts each frame just in time; only a put that already
     // waits for the place is waited for, so that a host that keeps ahead fills the ring.
@@ -103,11 +111,29 @@ void RunningOutput::FeedBoard() {
         return OnNextFrame(*frame);
     }
     if (!followsInterrupts || !m_thread.IsWanted()) return;
+    if (!m_ringStarted) return FillBeforeTheStart(status);
     // A transfer goes on air at the second interrupt. With one frame left and nothing new, the ring would run dry, and
     // the board would repeat its last frame with that frame's packets: the last picture goes once more without them.
     // A frame that the host stores meanwhile is taken in the next pass, behind it.
     if (status.GetBufferLevel() <= 1 && SendLastPictureWithoutPackets()) return;
     WaitForInterrupt(status);
+}
+
+// A ring started before its first frames would put on air whatever the memory of its start frame holds, and AJA's
+// driver would then start the sound late and out of step with the pictures; one started with a single frame does the
+// same when the second comes after the first interrupt. So the ring starts one interrupt after the first frame, with
+// what the host has sent by then, and at least two frames: with one, the last picture goes once more, without packets
+// and in silence, as a host that is late gets it.
+void RunningOutput::FillBeforeTheStart(const AUTOCIRCULATE_STATUS& _status) {
+    if (m_waitedForTheHost) return StartRing(_status);
+    if (_status.GetBufferLevel() < kLeastOnBoard) SendLastPictureWithoutPackets();
+    m_waitedForTheHost = WaitForInterrupt(_status);
+}
+
+// A ring that the board does not start is tried again after an interrupt.
+void RunningOutput::StartRing(const AUTOCIRCULATE_STATUS& _status) {
+    m_ringStarted = KX_BOARD_TRY(m_board.card.AutoCirculateStart(m_board.Channel()));
+    if (!m_ringStarted) WaitForInterrupt(_status);
 }
 
 // A playout that does not have them asks again after each second of frames played, so that they go on when the one
@@ -128,15 +154,16 @@ bool RunningOutput::WantsFrame(const AUTOCIRCULATE_STATUS& _status) const {
     return _status.CanAcceptMoreOutputFrames() && _status.GetBufferLevel() < static_cast<ULWord>(wanted);
 }
 
-// A wait that the board refuses comes back at once, and must not make the thread spin.
-void RunningOutput::WaitForInterrupt(const AUTOCIRCULATE_STATUS& _status) {
+// A wait that the board refuses comes back at once, and must not make the thread spin. True when an interrupt came.
+bool RunningOutput::WaitForInterrupt(const AUTOCIRCULATE_STATUS& _status) {
     if (!m_subscribed) m_subscribed = m_board.card.SubscribeOutputVerticalEvent(m_board.Channel());
     const int64_t start = m_clock.GetTime();
-    if (!m_subscribed || !m_board.card.WaitForOutputVerticalInterrupt(m_board.Channel(), 1))
-        m_thread.WaitForStop(kAfterFailedWaitMs);
+    const bool interrupted = m_subscribed && m_board.card.WaitForOutputVerticalInterrupt(m_board.Channel(), 1);
+    if (!interrupted) m_thread.WaitForStop(kAfterFailedWaitMs);
     KX_LOG(kLogTrace, L"WAIT VSYNC (Time:%ws) Step:%s Status:%d Output Avail:%d Dropped:%d Played:%d",
            Time2Str(m_clock.GetTime() - start).c_str(), StepTimes().c_str(), _status.GetState(),
            _status.GetNumAvailableOutputFrames(), _status.GetDroppedFrameCount(), _status.GetProcessedFrameCount());
+    return interrupted;
 }
 
 void RunningOutput::OnNextFrame(const PlayableFrame& _frame) {

@@ -37,7 +37,9 @@ private:
     void RunThread();
     void FeedBoard();
     bool WantsFrame(const AUTOCIRCULATE_STATUS& _status) const;
-    void WaitForInterrupt(const AUTOCIRCULATE_STATUS& _status);
+    bool WaitForInterrupt(const AUTOCIRCULATE_STATUS& _status);
+    void FillBeforeTheStart(const AUTOCIRCULATE_STATUS& _status);
+    void StartRing(const AUTOCIRCULATE_STATUS& _status);
     void AskForLtcOutputs(const AUTOCIRCULATE_STATUS& _status);
     void OnNextFrame(const PlayableFrame& _frame);
     void InsertAncillary(const PlayableFrame& _frame);
@@ -58,6 +60,9 @@ private:
     AUTOCIRCULATE_TRANSFER m_transfer;
     OutputTimecode m_timecode;
     bool m_subscribed = false;
+    // The ring starts once the host's first frames are on the board.
+    bool m_ringStarted = false;
+    bool m_waitedForTheHost = false;
     bool m_drivesLtc = false;
     ULWord m_nextLtcRequest = 0;  // in frames played
     MClock m_clock;

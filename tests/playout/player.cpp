@@ -28,12 +28,13 @@ bool Player::IsBusy(int _device) const {
     return busy != 0;
 }
 
-// A start takes its first frame at once; after it the output takes each frame at the next interrupt.
+// A start takes its first frame at once, into a ring that it starts once it has a second; after it the output takes
+// each frame at the next interrupt.
 void Player::Send(const Frame& _frame) const {
     const ntv2sim::ChannelStatus before = m_rig.Status(m_store);
     ASSERT_EQ(Put(_frame), S_OK);
     // A restart first sends the picture on air once more, without its packets, to the ring that it then ends.
-    const bool started = m_rig.Status(m_store).starts != before.starts;
+    const bool started = m_rig.Status(m_store).state == NTV2_AUTOCIRCULATE_INIT;
     if (!started) {
         ASSERT_TRUE(m_rig.StepWhenWaiting(m_store));
         return;

@@ -162,8 +162,8 @@ TEST(PlayoutRouting, QuadrantsReachTheMonitorAndAfterALineOutChangeHdmi) {
     EXPECT_FALSE(studio.rig.Look(Hdmi()));
 
     player.Set(L"line-out", L"hdmi");
-    EXPECT_EQ(studio.rig.Status(NTV2_CHANNEL1).starts, 2U);
     player.Show(frame);
+    EXPECT_EQ(studio.rig.Status(NTV2_CHANNEL1).starts, 2U);
     EXPECT_TRUE(studio.Shows(Hdmi(), frame));
 }
 
@@ -176,7 +176,7 @@ TEST(PlayoutRouting, FailedStartInOneFormatModePutsBackTheRoutesThatItCleared) {
     });
     const Player player(studio.rig, 0, {{L"multiformat", L"false"}});
     const ntv2sim::BoardState found = studio.rig.State();
-    studio.rig.FailOnce("AutoCirculateStart");
+    studio.rig.FailOnce("AutoCirculateInitForOutput");
     EXPECT_TRUE(FAILED(player.Put(studio.Picture(eMVF_4K_UHD_25p))));
     EXPECT_EQ(studio.rig.State(), found);
 }
@@ -209,7 +209,7 @@ TEST(PlayoutRouting, FailedStartPutsBackKeyingHdmiAndAudioSettings) {
         });
         const Player player(studio.rig, device, settings);
         const ntv2sim::BoardState found = studio.rig.State();
-        studio.rig.FailOnce("AutoCirculateStart");
+        studio.rig.FailOnce("AutoCirculateInitForOutput");
         EXPECT_TRUE(FAILED(player.Put(studio.Picture(format, fourCC))));
         EXPECT_EQ(studio.rig.State(), found);
     }
