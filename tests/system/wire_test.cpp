@@ -164,8 +164,9 @@ TEST(Wire, GapSendsTheCueAndCaptionsOnceAndThoseAfterItWholeAndKeepsTheSoundInSt
     const Wire wire = WhatWentOut(station.rig.TakeRecorded(Sdi(1)));
     EXPECT_EQ(wire.cues, 1);
     EXPECT_EQ(wire.pairs, LettersOf(0, 7));
-    // The board plays the sound of its transfers as one stream: a repeat that brought none would put it ahead of the
-    // pictures that follow. The seven frames and the repeats each follow the cadence from its start.
+    // The board plays the sound of its transfers as one stream, at its own cadence from the start: a repeat that
+    // brought none would put it ahead of the pictures that follow, and each block, a repeat's too, is a frame's of
+    // that cadence.
     const ChannelStatus status = station.rig.Status(NTV2_CHANNEL1);
     const auto samplesOf = [](uint64_t _frames) {
         uint64_t samples = 0;
@@ -173,8 +174,7 @@ TEST(Wire, GapSendsTheCueAndCaptionsOnceAndThoseAfterItWholeAndKeepsTheSoundInSt
             samples += GetAudioSamplesPerFrame(NTV2_FRAMERATE_2997, NTV2_AUDIO_48K, frame % 5);
         return samples;
     };
-    constexpr uint64_t kFrames = 7;
-    EXPECT_EQ(status.audioSamples, samplesOf(kFrames) + samplesOf(status.transfers - kFrames));
+    EXPECT_EQ(status.audioSamples, samplesOf(status.transfers));
     playout.Close();
 }
 
