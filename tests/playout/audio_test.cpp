@@ -106,7 +106,8 @@ TEST(PlayoutAudio, HostMayReplaceTheSamplesOfAFrameThatStillWaits) {
     frame->AudioPut(nullptr, 0, nullptr);
     PutAudio(frame, kMono, Samples(1920));
 
-    studio.rig.Step(2);
+    // The ring starts at the first interrupt, and at the second has room.
+    ASSERT_TRUE(studio.rig.StepWhenWaiting(NTV2_CHANNEL1, 2));
     ASSERT_TRUE(studio.rig.WaitForTransfers(NTV2_CHANNEL1, 3));
     const std::vector<ntv2sim::Frame> frames = studio.Recorded(Sdi(1));
     ASSERT_EQ(frames.size(), 2U);
