@@ -19,6 +19,9 @@ namespace {
 
 constexpr int kBufferMinWhenMissing = 2;
 constexpr int kLeastOnBoard = 2;
+// In interrupts after the first frame, which come for each field: a host that plays in time sends its second within
+// one frame.
+constexpr int kLongestWaitForASecondFrame = 4;
 constexpr DWORD kAfterFailedWaitMs = 1;
 
 // What goes wrong in one part of a frame is logged, and the rest of the frame still plays.
@@ -121,13 +124,14 @@ void RunningOutput::FeedBoard() {
 
 // A ring started before its first frames would put on air whatever the memory of its start frame holds, and AJA's
 // driver would then start the sound late and out of step with the pictures; one started with a single frame does the
-// same when the second comes after the first interrupt. So the ring starts one interrupt after the first frame, with
-// what the host has sent by then, and at least two frames: with one, the last picture goes once more, without packets
-// and in silence, as a host that is late gets it.
+// same when the second comes after the first interrupt. So the ring starts once two frames are on the board. A repeat
+// would put every later picture of a fractional rate on another step of the board's sound cadence than the host's,
+// so only a host that sends no second frame for some interrupts gets its last picture once more, without packets and
+// in silence, as a host that is late gets it.
 void RunningOutput::FillBeforeTheStart(const AUTOCIRCULATE_STATUS& _status) {
-    if (m_waitedForTheHost) return StartRing(_status);
-    if (_status.GetBufferLevel() < kLeastOnBoard) SendLastPictureWithoutPackets();
-    m_waitedForTheHost = WaitForInterrupt(_status);
+    if (_status.GetBufferLevel() >= kLeastOnBoard) return StartRing(_status);
+    if (m_interruptsBeforeTheStart >= kLongestWaitForASecondFrame && SendLastPictureWithoutPackets()) return;
+    if (WaitForInterrupt(_status)) ++m_interruptsBeforeTheStart;
 }
 
 // A ring that the board does not start is tried again after an interrupt.

@@ -62,7 +62,7 @@ private:
     bool m_subscribed = false;
     // The ring starts once the host's first frames are on the board.
     bool m_ringStarted = false;
-    bool m_waitedForTheHost = false;
+    int m_interruptsBeforeTheStart = 0;
     bool m_drivesLtc = false;
     ULWord m_nextLtcRequest = 0;  // in frames played
     MClock m_clock;
