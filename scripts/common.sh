@@ -18,7 +18,32 @@ install_packages() {
     "${root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 } >&2
 
-# build PRESET [TARGET...]: quiet unless it fails.
+# The parallel jobs of a build, of the tests and of the checks: JOBS, or one for each core.
+jobs=${JOBS:-$(nproc)}
+[[ $jobs =~ ^[1-9][0-9]*$ ]] || {
+    echo "JOBS is a number of parallel jobs from 1, not \"$jobs\"" >&2
+    exit 1
+}
+
+# show_progress LOG HEADING: keeps all that it reads in LOG, and says how far a long build has come at each tenth of
+# its steps.
+show_progress() {
+    awk -v file="$1" -v heading="$2" '
+        { print > file; fflush(file) }
+        /^\[[0-9]+\/[0-9]+\] / {
+            split(substr($0, 2, index($0, "]") - 2), step, "/")
+            if (step[1] + 0 < done) shown = 0
+            done = step[1] + 0
+            tenth = int(10 * done / step[2])
+            if (step[2] >= 100 && tenth > shown) {
+                shown = tenth
+                printf "%s: %d of %d steps\n", heading, done, step[2]
+                fflush()
+            }
+        }'
+}
+
+# build PRESET [TARGET...]: quiet unless it fails, but for its progress when it is long.
 build() {
     local preset=$1 log=build/$1.log
     shift
@@ -27,8 +52,8 @@ build() {
     echo "Building $preset"
     {
         [[ -f build/$preset/build.ninja ]] || cmake --preset "$preset"
-        cmake --build --preset "$preset" --target "${@:-all}"
-    } >"$log" 2>&1 || {
+        cmake --build --preset "$preset" --parallel "$jobs" --target "${@:-all}"
+    } 2>&1 | show_progress "$log" "Building $preset" || {
         grep -vE '^\[[0-9]+/[0-9]+\] |^env CCACHE' "$log"
         return 1
     }

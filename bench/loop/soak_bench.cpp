@@ -3,6 +3,9 @@
 
 #include <psapi.h>
 
+#include <chrono>
+#include <cstdio>
+
 #include "bench/loop/player.h"
 #include "examples/loopback/programme.h"
 #include "support/figure.h"
@@ -15,6 +18,8 @@ using namespace ntv2sim;
 
 constexpr int kFrames = 500'000;
 constexpr int kRestarts = 200;
+
+constexpr auto kProgressPeriod = std::chrono::minutes(1);
 
 constexpr int kCadenceFrames = 5;
 constexpr int kCadenceSamples = 4004;
@@ -84,8 +89,15 @@ struct Soak {
         capture.Set(L"capture_vanc", L"true");
         const std::vector<test::Frame> frames = MakeCadence(runtime, capture.Format(eMVF_HD720_5994p));
 
+        // The figures go to the standard output, and what keeps a reader waiting to the standard error.
+        std::fprintf(stderr, "soak: %d frames in %d runs, which takes minutes\n", kFrames, kRestarts);
+        auto lastWord = std::chrono::steady_clock::now();
         for (int run = 1; run <= kRestarts; ++run) {
             RunOnce(playout, capture, frames);
+            if (std::chrono::steady_clock::now() - lastWord >= kProgressPeriod) {
+                std::fprintf(stderr, "soak: %d of %d runs\n", run, kRestarts);
+                lastWord = std::chrono::steady_clock::now();
+            }
             if (run == kRestarts / 10) {
                 kilobytes = -PrivateKilobytes();
                 handles = -OpenHandles();

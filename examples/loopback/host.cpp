@@ -7,13 +7,27 @@
 
 namespace {
 
-// What a host most often meets, in words.
+// The module's results, in words.
 const char* Meaning(HRESULT _result) {
     switch (_result) {
-    case kx::kChannelBusy: return ": the channel, or another of those that a 4K or 8K picture needs, is in use";
-    case kx::kFormatNotUsable: return ": the board cannot play this format";
-    case kx::kNoDevice: return ": no board was found";
-    default: return "";
+    case kx::kWrongState: return "kWrongState: the object is not in a state for this call";
+    case kx::kFormatNotAccepted: return "kFormatNotAccepted: the format is refused, and the former one stays";
+    case kx::kFormatNotUsable:
+        return "kFormatNotUsable: the board cannot play this format on this channel, or is locked to another";
+    case kx::kNoDevice: return "kNoDevice: no board was found";
+    case kx::kFileNotFound: return "kFileNotFound: a file that the module needs is missing";
+    case kx::kEntryPointNotFound: return "kEntryPointNotFound: a library lacks a function that the module needs";
+    case kx::kDeviceBusy: return "kDeviceBusy: another program holds the channel";
+    case kx::kNotFound: return "kNotFound: there is no such reader";
+    case kx::kBadIndex: return "kBadIndex: there is no such channel, property or option";
+    case kx::kTimeout: return "kTimeout: no frame came in time, as when there is no signal";
+    case kx::kWrongThread: return "kWrongThread: a thread was asked to wait for itself";
+    case kx::kChannelBusy:
+        return "kChannelBusy: the channel, or another of those that a 4K or 8K picture needs, is in use";
+    case kx::kNoCurrentDevice: return "kNoCurrentDevice: no channel is selected, or it did not start";
+    case CO_E_CLASS_CREATE_FAILED: return "CO_E_CLASS_CREATE_FAILED: the runtime is needed and missing";
+    case E_ABORT: return "E_ABORT: the reader was closed, or the object released, meanwhile";
+    default: return nullptr;
     }
 }
 
@@ -22,7 +36,9 @@ const char* Meaning(HRESULT _result) {
 HRESULT Check(HRESULT _result, const char* _what) {
     if (SUCCEEDED(_result)) return _result;
     char message[256];
-    std::snprintf(message, sizeof(message), "%s failed with 0x%08lX%s", _what, _result, Meaning(_result));
+    const char* meaning = Meaning(_result);
+    std::snprintf(message, sizeof(message), "%s failed with 0x%08lX%s%s", _what, _result, meaning ? ": " : "",
+                  meaning ? meaning : "");
     throw std::runtime_error(message);
 }
 

@@ -13,7 +13,7 @@ namespace {
 constexpr const char* kUsage = R"(Plays a test programme on one channel and checks what another captures.
 
   --format NAME   a video format such as PAL, HD720-50p or HD1080-59i (the default)
-  --seconds N     how long to check; 5 by default
+  --seconds N     how long to check, up to 1000000; 5 by default
   --out N         the channel that plays, counted from 1; 1 by default
   --in N          the channel that captures; by default the next one
   --list          names the formats that the capturing channel offers, and plays nothing
@@ -47,31 +47,41 @@ struct Tally {
     }
 };
 
-int PositiveNumber(const std::string& _text) {
+constexpr long kMostNumber = 1'000'000;
+
+int PositiveNumber(const std::string& _name, const std::string& _text) {
     char* end = nullptr;
     const long number = std::strtol(_text.c_str(), &end, 10);
-    if (*end != '\0' || number < 1 || number > 1'000'000) throw std::runtime_error("not a positive number: " + _text);
-    return number;
+    if (_text.empty() || *end != '\0' || number < 1 || number > kMostNumber) {
+        throw std::runtime_error(_name + " takes a number from 1 to " + std::to_string(kMostNumber) + ", not \"" +
+                                 _text + "\"");
+    }
+    return static_cast<int>(number);
 }
 
 Options ReadOptions(const std::vector<std::string>& _arguments) {
     Options options;
     for (size_t index = 0; index < _arguments.size(); index += 2) {
         const std::string& name = _arguments[index];
-        const std::string value = index + 1 < _arguments.size() ? _arguments[index + 1] : "";
         if (name == "--list") {
             options.list = true;
             --index;  // it takes no value
-        } else if (name == "--format") {
+            continue;
+        }
+        if (name != "--format" && name != "--seconds" && name != "--out" && name != "--in") {
+            throw std::runtime_error("unknown option " + name + "; try --help");
+        }
+        const bool hasValue = index + 1 < _arguments.size() && !_arguments[index + 1].starts_with("--");
+        if (!hasValue) throw std::runtime_error(name + " needs a value; try --help");
+        const std::string& value = _arguments[index + 1];
+        if (name == "--format") {
             options.format = value;
         } else if (name == "--seconds") {
-            options.seconds = PositiveNumber(value);
+            options.seconds = PositiveNumber(name, value);
         } else if (name == "--out") {
-            options.out = PositiveNumber(value);
-        } else if (name == "--in") {
-            options.in = PositiveNumber(value);
+            options.out = PositiveNumber(name, value);
         } else {
-            throw std::runtime_error("unknown option " + name + "; try --help");
+            options.in = PositiveNumber(name, value);
         }
     }
     if (options.in == 0) options.in = options.out + 1;

@@ -13,6 +13,7 @@
 #include "com/error.h"
 
 #include <ntv2devicefeatures.h>
+#include <ntv2utils.h>
 
 namespace kx {
 
@@ -42,9 +43,10 @@ SharedAudioFormat::SharedAudioFormat(const BoardChannel& _board, NTV2AudioSystem
     }
 }
 
-void SharedAudioFormat::LeaveOnRelease() noexcept {
-    m_channels.LeaveOnRelease();
-    m_rate.LeaveOnRelease();
+void SharedAudioFormat::Keep() noexcept {
+    // Whatever the picture.
+    m_channels.Keep(false);
+    m_rate.Keep(false);
 }
 
 namespace {
@@ -123,6 +125,25 @@ bool ApplyMultiFormatMode(CNTV2Card& _card, NTV2DeviceID _model, bool _wanted) {
     _card.GetMultiFormatMode(mode);
     KX_LOG(kLogTrace, L"SetMultiFormatMode->GetMultiFormatMode:%d", mode);
     return mode;
+}
+
+void StopAbandonedRings(const BoardChannel& _board, NTV2VideoFormat _format, bool _multiformat,
+                        const ChannelLocks& _own) {
+    if (!_multiformat) return;
+    for (const NTV2Channel channel : ChannelsFrom(NTV2_CHANNEL1, NTV2DeviceGetNumFrameStores(_board.model))) {
+        // Another that runs at a rate of another family would hold that family's lock, which the caller holds instead.
+        // So the ring was left by a stop, also on a channel that a capture waiting for its signal holds now.
+        if (_own.Holds(channel)) continue;
+        AUTOCIRCULATE_STATUS status;
+        NTV2VideoFormat running = NTV2_FORMAT_UNKNOWN;
+        if (!_board.card.AutoCirculateGetStatus(channel, status) || status.IsStopped() ||
+            !_board.card.GetVideoFormat(running, channel) || IsMultiFormatCompatible(running, _format)) {
+            continue;
+        }
+        KX_LOG(kLogTrace, L"(%ws, Ch:%d) - an abandoned ring of format %d stops", _board.name.deviceName.c_str(),
+               channel, running);
+        KX_BOARD_TRY(_board.card.AutoCirculateStop(channel, false));
+    }
 }
 
 }  // namespace kx

@@ -29,7 +29,7 @@ public:
                       HANDLE _abort = nullptr);
 
     // A stop then leaves them as they are; until then the last to let go puts them back.
-    void LeaveOnRelease() noexcept;
+    void Keep() noexcept;
 
 private:
     SharedSetting m_channels;
@@ -69,5 +69,12 @@ bool ApplyMultiFormatMode(CNTV2Card& _card, NTV2DeviceID _model, bool _wanted);
 // without it; empty when one that does not want it must not start, or when the board does not tell its mode. False
 // for a board that has no multi-format mode.
 std::optional<bool> MultiFormatModeForStart(const BoardChannel& _board, bool _wanted, const ChannelLocks& _own);
+
+// In multi-format mode a board runs side by side only formats whose rates are of one family. A playout's stop below 4K
+// leaves its ring running with the last picture, and with the rate that it no longer holds the lock for, also after
+// another device has taken its channel. A start that holds the rate's lock knows that any ring of another family is
+// such a one, and stops it first; the frame store still shows its picture.
+void StopAbandonedRings(const BoardChannel& _board, NTV2VideoFormat _format, bool _multiformat,
+                        const ChannelLocks& _own);
 
 }  // namespace kx

@@ -11,7 +11,9 @@ namespace kx {
 namespace {
 
 constexpr size_t kSettings = static_cast<size_t>(BoardSetting::Count);
-// Others hold the record's mutex only for a few board calls.
+// Others hold the record's mutex only for a few board calls, so a holder that keeps it longer has stalled. A start then
+// fails as one beside a stalled start does, and a stop leaves the value on the board.
+constexpr DWORD kLongestStartWaitMs = 1000;
 constexpr DWORD kLongestReleaseWaitMs = 1000;
 constexpr size_t kUsers = 8;  // by channel
 static_assert(NTV2_MAX_NUM_CHANNELS <= kUsers);
@@ -20,24 +22,59 @@ static_assert(NTV2_MAX_NUM_CHANNELS <= kUsers);
 // below is checked so that no change of layout goes unnoticed. Two boards may have one identifier text, so from the
 // second board on, as in the channels' locks, the index tells them apart.
 std::wstring RecordName(const ChannelName& _name) {
-    const std::wstring name = Format(L"Kestrix.AJA2.BoardSettings3-%ws", _name.boardIdentifier);
+    const std::wstring name = Format(L"Kestrix.AJA2.BoardSettings4-%ws", _name.boardIdentifier);
     return _name.boardIndex == 0 ? name : Format(L"%ws (%u)", name, _name.boardIndex);
 }
 
-// A process that this one may not open, such as one that runs elevated, lives.
 bool IsAlive(DWORD _process) {
     if (_process == GetCurrentProcessId()) return true;
     const CSmartHandle process(OpenProcess(SYNCHRONIZE, FALSE, _process));
-    if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
-    return WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT;
+    return LivesAsOpened(process.Get(), process ? ERROR_SUCCESS : GetLastError());
+}
+
+// Any process of the desktop may write the record, so a saved value reaches the board only when it is one of its
+// setting's: the SDK's enumerations are narrower than the number that stands for them, and a board takes what it is
+// given. A time-out is any number of ticks.
+bool IsValueOf(BoardSetting _setting, ULWord _value) {
+    if (!RuleOf(_setting).boardValue) return false;  // what has no value of the board's saves none
+    if (_setting >= BoardSetting::AudioRate) return _value < static_cast<ULWord>(NTV2_AUDIO_RATE_INVALID);
+    if (_setting >= BoardSetting::AudioChannels) return _value == 6 || _value == 8 || _value == 16;
+    switch (_setting) {
+    case BoardSetting::TaskMode: return _value <= static_cast<ULWord>(NTV2_OEM_TASKS);
+    case BoardSetting::Watchdog12:
+    case BoardSetting::Watchdog34: return _value <= 1;
+    case BoardSetting::WatchdogTimeout: return true;
+    case BoardSetting::HdmiRasterMode: return _value < static_cast<ULWord>(NTV2_HDMI_V2_MODE_INVALID);
+    case BoardSetting::Reference: return _value < static_cast<ULWord>(NTV2_REFERENCE_INVALID);
+    case BoardSetting::HdmiPicture: return _value < static_cast<ULWord>(NTV2_OUTPUT_CROSSPOINT_INVALID);
+    default: return false;
+    }
 }
 
 bool KeepsTheRunningValue(BoardSetting _setting) {
-    return _setting == BoardSetting::WatchdogTimeout || _setting == BoardSetting::Reference ||
-           _setting == BoardSetting::HdmiPicture || _setting >= BoardSetting::AudioChannels;
+    const BoardSettingRule& rule = RuleOf(_setting);
+    return rule.boardValue && rule.whileShared != WhileShared::OneValue;
+}
+
+// A start that finds the record held for longer is refused before it has changed the setting.
+SetupLock LockForStart(const std::wstring& _mutexName, const ChannelName& _board, HANDLE _abort) {
+    try {
+        return SetupLock(_mutexName.c_str(), _abort, kLongestStartWaitMs);
+    } catch (const HResultError& _error) {
+        if (_error.Result() != kTimeout) throw;
+        KX_LOG(kLogError, L"(%ws) - the board's record is held by another process: NOT STARTED",
+               _board.deviceName.c_str());
+        Throw(kDeviceBusy);
+    }
 }
 
 }  // namespace
+
+// A process that this one may not open, such as one that runs elevated, lives.
+bool LivesAsOpened(HANDLE _opened, DWORD _openError) noexcept {
+    if (!_opened) return _openError == ERROR_ACCESS_DENIED;
+    return WaitForSingleObject(_opened, 0) == WAIT_TIMEOUT;
+}
 
 // A new mapping is all zeros: nobody relies on anything and nothing is saved.
 struct SharedSetting::Record {
@@ -55,7 +92,7 @@ void SharedSetting::View::operator()(Record* _record) const noexcept {
 
 std::pair<CSmartHandle, std::unique_ptr<SharedSetting::Record, SharedSetting::View>> SharedSetting::OpenRecord(
     const BoardChannel& _board) {
-    static_assert(sizeof(Record) == 960, "a new layout needs a new name");
+    static_assert(sizeof(Record) == 1320, "a new layout needs a new name");
     const std::wstring name = RecordName(_board.name);
     CSmartHandle mapping(
         CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(Record), name.c_str()));
@@ -69,7 +106,7 @@ std::pair<CSmartHandle, std::unique_ptr<SharedSetting::Record, SharedSetting::Vi
 bool SharedSetting::UnlessReliedOn(const BoardChannel& _board, BoardSetting _setting,
                                    const std::function<void()>& _change, HANDLE _abort) {
     auto [mapping, record] = OpenRecord(_board);
-    const SetupLock lock((RecordName(_board.name) + L".Mutex").c_str(), _abort);
+    const SetupLock lock = LockForStart(RecordName(_board.name) + L".Mutex", _board.name, _abort);
     if (OthersRely(*record, static_cast<size_t>(_setting), _board)) return false;
     _change();
     return true;
@@ -83,7 +120,7 @@ SharedSetting::SharedSetting(const BoardChannel& _board, BoardSetting _setting, 
       m_mutexName(RecordName(_board.name) + L".Mutex") {
     std::tie(m_mapping, m_record) = OpenRecord(_board);
 
-    const SetupLock lock(m_mutexName.c_str(), _abort);
+    const SetupLock lock = LockForStart(m_mutexName, _board.name, _abort);
     Record::Setting& setting = m_record->settings[m_setting];
     setting.users[m_board.Channel()] = GetCurrentProcessId();
     m_shared = OthersRely(*m_record, m_setting, m_board);
@@ -97,10 +134,11 @@ SharedSetting::SharedSetting(const BoardChannel& _board, BoardSetting _setting, 
         return;
     }
     // A value that is saved while nobody relies on the setting is that of users who died before they could put it back.
-    if (!m_shared && !setting.isSaved) {
-        const std::optional<ULWord> found = m_access.read();
-        setting.saved = found.value_or(0);
-        setting.isSaved = found.has_value();
+    if (!m_shared) {
+        std::optional<ULWord> saved = setting.isSaved ? TakeSaved(*m_record, m_setting, m_board) : std::nullopt;
+        if (!saved) saved = m_access.read();
+        setting.saved = saved.value_or(0);
+        setting.isSaved = saved.has_value();
     }
     m_applied = m_access.write(_wanted);
     if (!m_applied)
@@ -121,8 +159,8 @@ SharedSetting::~SharedSetting() {
             return;
         }
         if (OthersRely(*m_record, m_setting, m_board) || !setting.isSaved) return;
-        setting.isSaved = FALSE;
-        if (!m_access.write(setting.saved)) {
+        const std::optional<ULWord> saved = TakeSaved(*m_record, m_setting, m_board);
+        if (saved && !m_access.write(*saved)) {
             KX_LOG(kLogError, L"(%ws) - setting %u of the board NOT PUT BACK", m_board.name.deviceName.c_str(),
                    static_cast<unsigned>(m_setting));
         }
@@ -130,6 +168,16 @@ SharedSetting::~SharedSetting() {
     if (FAILED(result))
         KX_LOG(kLogError, L"(%ws) - setting %u of the board NOT PUT BACK hr=%08X", m_board.name.deviceName.c_str(),
                static_cast<unsigned>(m_setting), result);
+}
+
+std::optional<ULWord> SharedSetting::TakeSaved(Record& _record, size_t _setting, const BoardChannel& _board) {
+    Record::Setting& setting = _record.settings[_setting];
+    const ULWord saved = setting.saved;  // read once: another process may write it meanwhile
+    setting.isSaved = FALSE;
+    if (IsValueOf(static_cast<BoardSetting>(_setting), saved)) return saved;
+    KX_LOG(kLogError, L"(%ws) - setting %u of the board has %u saved, which is none of its values: FORGOTTEN",
+           _board.name.deviceName.c_str(), static_cast<unsigned>(_setting), saved);
+    return std::nullopt;
 }
 
 bool SharedSetting::OthersRely(Record& _record, size_t _setting, const BoardChannel& _board) {

@@ -156,10 +156,14 @@ constexpr Pair<NTV2VideoFormat, NTV2VideoFormat> kFourfoldHD[] = {
     {NTV2_FORMAT_1080p_2K_6000_A, NTV2_FORMAT_4x2048x1080p_6000},
 };
 
+// Each rate onto one of its family, whose rates a board in multi-format mode runs side by side (the SDK's
+// IsMultiFormatCompatible). The rates that fold onto themselves keep the keys that they always had.
 constexpr Pair<NTV2FrameRate, NTV2FrameRate> kFoldedRates[] = {
-    {NTV2_FRAMERATE_5000, NTV2_FRAMERATE_2500},
-    {NTV2_FRAMERATE_5994, NTV2_FRAMERATE_2997},
-    {NTV2_FRAMERATE_6000, NTV2_FRAMERATE_3000},
+    {NTV2_FRAMERATE_5000, NTV2_FRAMERATE_2500},  {NTV2_FRAMERATE_5994, NTV2_FRAMERATE_2997},
+    {NTV2_FRAMERATE_6000, NTV2_FRAMERATE_3000},  {NTV2_FRAMERATE_1498, NTV2_FRAMERATE_2997},
+    {NTV2_FRAMERATE_11988, NTV2_FRAMERATE_2997}, {NTV2_FRAMERATE_1500, NTV2_FRAMERATE_3000},
+    {NTV2_FRAMERATE_12000, NTV2_FRAMERATE_3000}, {NTV2_FRAMERATE_4795, NTV2_FRAMERATE_2398},
+    {NTV2_FRAMERATE_4800, NTV2_FRAMERATE_2400},
 };
 
 constexpr Pair<NTV2FrameRate, TimecodeFormat> kTimecodeFormats[] = {

@@ -1,6 +1,5 @@
 #include "aja/ip_config.h"
 
-#include "aja/ip_setup.h"
 #include "log/log.h"
 #include "runtime/factory.h"
 
@@ -33,16 +32,15 @@ void IpConfig::Read2110Config(const IpDocument& _document) {
     m_hasDocument = _document.outcome == IpDocument::Outcome::Read;
 }
 
-HRESULT IpConfig::SetupBoard2110(CNTV2Card& _card, NTV2Channel _channel, NTV2VideoFormat _format,
-                                 int& _audioChannels) const {
+HRESULT IpConfig::SetupBoard2110(const IpStart& _start, NTV2VideoFormat _format, int& _audioChannels) const {
     if (!m_isIpBoard) return S_OK;
     const std::lock_guard guard(m_lock);
     if (!m_hasDocument) {
         KX_LOG(kLogError, L"JSON file is incorrect");
         return m_direction == Direction::Capture ? E_FAIL : S_FALSE;
     }
-    return m_direction == Direction::Capture ? SetupReceive2110(_card, m_settings, _channel, _format, _audioChannels)
-                                             : SetupTransmit2110(_card, m_settings, _channel, _format);
+    return m_direction == Direction::Capture ? SetupReceive2110(_start, m_settings, _format, _audioChannels)
+                                             : SetupTransmit2110(_start, m_settings, _format);
 }
 
 }  // namespace kx

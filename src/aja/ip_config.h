@@ -3,6 +3,7 @@
 #pragma once
 
 #include "aja/ip_document.h"
+#include "aja/ip_setup.h"
 #include "base/lock.h"
 
 namespace kx {
@@ -19,7 +20,7 @@ public:
     void Reload(std::wstring_view _value, XMLParse::XMLNodeImpl& _root);
 
     // For a start. `_audioChannels` is as SetupReceive2110 has it, and playout leaves it alone.
-    HRESULT SetupBoard2110(CNTV2Card& _card, NTV2Channel _channel, NTV2VideoFormat _format, int& _audioChannels) const;
+    HRESULT SetupBoard2110(const IpStart& _start, NTV2VideoFormat _format, int& _audioChannels) const;
 
 private:
     void Read2110Config(const IpDocument& _document);

@@ -1,6 +1,7 @@
 #include "aja/ip_setup.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "aja/format_maps.h"
 #include "log/log.h"
@@ -12,6 +13,7 @@ namespace {
 
 constexpr int kStreamsOf4K = 4;
 constexpr int kAudioChannels = 16;
+constexpr size_t kSfps = 2;
 
 // Each of the four streams of a 4K picture carries an HD one.
 constexpr std::pair<NTV2VideoFormat, NTV2VideoFormat> kStreamFormats[] = {
@@ -46,7 +48,7 @@ bool SetUpNetwork(CNTV2Card& _card, CNTV2Config2110& _config, const Net2110Setti
     Step("SetAudioCombineEnable", _config.SetAudioCombineEnable(_network.audioCombine));
     SetPtp(_config, _network, true);
 
-    for (size_t index = 0; index < _network.sfps.size(); ++index) {
+    for (size_t index = 0; index < std::min(_network.sfps.size(), kSfps); ++index) {
         const auto sfp = static_cast<eSFP>(index);
         const auto& [address, mask, gateway, enable] = _network.sfps[index];
         if (!enable) {
@@ -55,6 +57,103 @@ bool SetUpNetwork(CNTV2Card& _card, CNTV2Config2110& _config, const Net2110Setti
             return false;
         }
     }
+    return true;
+}
+
+// The SDK tells whether an SFP is up only to classes built on its network processor.
+class NetworkConfig : public CNTV2Config2110 {
+public:
+    using CNTV2Config2110::CNTV2Config2110;
+    using CNTV2MBController::GetSFPActive;
+};
+
+// The network as a board has it.
+struct BoardNetwork {
+    NTV2ReferenceSource reference = NTV2_REFERENCE_SFP1_PTP;
+    uint8_t ptpDomain = 0;
+    GrandMasterId grandMaster{};
+    bool setup4k = false;
+    bool audioCombine = false;
+    std::array<Sfp2110Settings, kSfps> sfps;
+};
+
+std::optional<BoardNetwork> ReadNetwork(CNTV2Card& _card) {
+    NetworkConfig config(_card);
+    BoardNetwork found;
+    uint8_t grandMaster[std::tuple_size_v<GrandMasterId>]{};
+    bool known = _card.GetReference(found.reference) && config.GetPTPDomain(found.ptpDomain) &&
+                 config.GetPTPPreferredGrandMasterId(grandMaster) && config.Get4KModeEnable(found.setup4k) &&
+                 config.GetAudioCombineEnable(found.audioCombine);
+    std::ranges::copy(grandMaster, found.grandMaster.begin());
+    for (size_t index = 0; index < kSfps && known; ++index) {
+        Sfp2110Settings& sfp = found.sfps[index];
+        const auto number = static_cast<eSFP>(index);
+        known = config.GetNetworkConfiguration(number, sfp.ipAddress, sfp.subnetMask, sfp.gateWay);
+        sfp.enable = config.GetSFPActive(number);
+    }
+    return known ? std::optional(found) : std::nullopt;
+}
+
+bool IsSameInterface(const Sfp2110Settings& _found, const Sfp2110Settings& _wanted) {
+    if (!_wanted.enable || !_found.enable) return _found.enable == _wanted.enable;
+    return std::tie(_found.ipAddress, _found.subnetMask, _found.gateWay) ==
+           std::tie(_wanted.ipAddress, _wanted.subnetMask, _wanted.gateWay);
+}
+
+// Of each part that the document wants otherwise. An SFP that it does not list it leaves as it is.
+void WarnOfOtherNetwork(const BoardNetwork& _found, const Net2110Settings& _wanted) {
+    const auto sfp = [&](eSFP _sfp) {
+        return _sfp >= _wanted.sfps.size() || IsSameInterface(_found.sfps[_sfp], _wanted.sfps[_sfp]);
+    };
+    const std::pair<bool, const char*> parts[] = {
+        {_found.reference == NTV2_REFERENCE_SFP1_PTP, "the reference"},
+        {_found.ptpDomain == static_cast<uint8_t>(_wanted.ptpDomain), "the PTP domain"},
+        {_found.grandMaster == _wanted.ptpPreferredGMID, "the preferred grand master"},
+        {_found.setup4k == _wanted.setup4k, "the 4K mode"},
+        {_found.audioCombine == _wanted.audioCombine, "the audio combiner"},
+        {sfp(SFP_1), "SFP 1"},
+        {sfp(SFP_2), "SFP 2"},
+    };
+    for (const auto& [same, part] : parts) {
+        if (!same) KX_LOG(kLogWarning, L"SetupBoard2110() - %hs stays as the channels that run have it", part);
+    }
+}
+
+bool PutBack(CNTV2Card& _card, const BoardNetwork& _found) {
+    CNTV2Config2110 config(_card);
+    bool done = _card.SetReference(_found.reference);
+    done = config.SetPTPDomain(_found.ptpDomain) && done;
+    done = config.SetPTPPreferredGrandMasterId(_found.grandMaster.data()) && done;
+    done = config.Set4KModeEnable(_found.setup4k) && done;
+    done = config.SetAudioCombineEnable(_found.audioCombine) && done;
+    for (size_t index = 0; index < kSfps; ++index) {
+        const auto sfp = static_cast<eSFP>(index);
+        const auto& [address, mask, gateway, enable] = _found.sfps[index];
+        done = (enable ? config.SetNetworkConfiguration(sfp, address, mask, gateway)
+                       : config.DisableNetworkInterface(sfp)) &&
+               done;
+    }
+    return done;
+}
+
+// The interfaces are the board's, and channels that run rely on them: only the first to start sets them up.
+bool TakeNetwork(const IpStart& _start, CNTV2Config2110& _config, const Net2110Settings& _network) {
+    CNTV2Card& card = _start.board.card;
+    bool done = true;
+    const bool first = SharedSetting::UnlessReliedOn(_start.board, BoardSetting::Network, [&] {
+        _start.network.emplace(_start.board, BoardSetting::Network);
+        const std::optional<BoardNetwork> found = ReadNetwork(card);
+        // What could not be given back is not changed.
+        if (!found) {
+            done = Step("ReadNetwork", false);
+            return;
+        }
+        _start.changes.OnUndo([found = *found](CNTV2Card& _card) { return PutBack(_card, found); });
+        done = SetUpNetwork(card, _config, _network);
+    });
+    if (first) return done;
+    _start.network.emplace(_start.board, BoardSetting::Network);
+    if (const std::optional<BoardNetwork> found = ReadNetwork(card)) WarnOfOtherNetwork(*found, _network);
     return true;
 }
 
@@ -145,7 +244,24 @@ void WarnOfOtherFormat(const Stream2110& _entry, NTV2VideoFormat _ofStream, NTV2
            std::wstring(NTV2Format2Str(_ofStart)).c_str());
 }
 
-bool Transmit(CNTV2Config2110& _config, const Stream2110& _entry, NTV2VideoFormat _format) {
+// A sender is its channel's own, but one that a failed start set up would go on sending what the ring holds.
+bool RememberSender(BoardChanges& _changes, CNTV2Config2110& _config, NTV2Stream _stream) {
+    tx_2110Config former;
+    bool sfp1 = false;
+    bool sfp2 = false;
+    if (!Step("GetTxStreamConfiguration", _config.GetTxStreamConfiguration(_stream, former)) ||
+        !Step("GetTxStreamEnable", _config.GetTxStreamEnable(_stream, sfp1, sfp2))) {
+        return false;
+    }
+    _changes.OnUndo([=](CNTV2Card& _card) {
+        CNTV2Config2110 config(_card);
+        return config.SetTxStreamConfiguration(_stream, former) && config.SetTxStreamEnable(_stream, sfp1, sfp2);
+    });
+    return true;
+}
+
+bool Transmit(BoardChanges& _changes, CNTV2Config2110& _config, const Stream2110& _entry, NTV2VideoFormat _format) {
+    if (!RememberSender(_changes, _config, _entry.stream)) return false;
     tx_2110Config record;
     for (const eSFP sfp : {SFP_1, SFP_2}) {
         record.remoteIP[sfp] = _entry.paths[sfp].destinationAddress;
@@ -172,11 +288,10 @@ bool Transmit(CNTV2Config2110& _config, const Stream2110& _entry, NTV2VideoForma
 }
 
 template <class SetUpStream>
-HRESULT SetUp(CNTV2Card& _card, const Settings2110& _settings, NTV2Channel _channel, NTV2VideoFormat _format,
-              SetUpStream _setUpStream) {
-    CNTV2Config2110 config(_card);
-    if (!SetUpNetwork(_card, config, _settings.network.value_or(Net2110Settings()))) return S_FALSE;
-    for (const Stream2110& entry : EntriesOf(_settings, _channel, _format)) {
+HRESULT SetUp(const IpStart& _start, const Settings2110& _settings, NTV2VideoFormat _format, SetUpStream _setUpStream) {
+    CNTV2Config2110 config(_start.board.card);
+    if (!TakeNetwork(_start, config, _settings.network.value_or(Net2110Settings()))) return S_FALSE;
+    for (const Stream2110& entry : EntriesOf(_settings, _start.board.Channel(), _format)) {
         if (!_setUpStream(config, entry)) return S_FALSE;
     }
     return S_OK;
@@ -184,17 +299,16 @@ HRESULT SetUp(CNTV2Card& _card, const Settings2110& _settings, NTV2Channel _chan
 
 }  // namespace
 
-HRESULT SetupReceive2110(CNTV2Card& _card, const Settings2110& _settings, NTV2Channel _channel, NTV2VideoFormat _format,
+HRESULT SetupReceive2110(const IpStart& _start, const Settings2110& _settings, NTV2VideoFormat _format,
                          int& _audioChannels) {
-    return SetUp(_card, _settings, _channel, _format, [&](CNTV2Config2110& _config, const Stream2110& _entry) {
+    return SetUp(_start, _settings, _format, [&](CNTV2Config2110& _config, const Stream2110& _entry) {
         return Receive(_config, _entry, _format, _audioChannels);
     });
 }
 
-HRESULT SetupTransmit2110(CNTV2Card& _card, const Settings2110& _settings, NTV2Channel _channel,
-                          NTV2VideoFormat _format) {
-    return SetUp(_card, _settings, _channel, _format, [&](CNTV2Config2110& _config, const Stream2110& _entry) {
-        return Transmit(_config, _entry, _format);
+HRESULT SetupTransmit2110(const IpStart& _start, const Settings2110& _settings, NTV2VideoFormat _format) {
+    return SetUp(_start, _settings, _format, [&](CNTV2Config2110& _config, const Stream2110& _entry) {
+        return Transmit(_start.changes, _config, _entry, _format);
     });
 }
 

@@ -1,6 +1,8 @@
 #include "aja/setup_lock.h"
 
+#include "base/format.h"
 #include "com/error.h"
+#include "log/log.h"
 
 namespace kx {
 
@@ -16,6 +18,31 @@ SetupLock::SetupLock(const wchar_t* _mutexName, HANDLE _abort, DWORD _timeoutMs)
 
 SetupLock::~SetupLock() {
     ReleaseMutex(m_mutex.Get());
+}
+
+// Two boards may have one identifier text, so from the second board on, as in the channels' locks, the index tells
+// them apart.
+std::wstring BoardStartLock::MutexName(const ChannelName& _board) {
+    const std::wstring name = Format(L"Kestrix.AJA2.BoardStart-%ws", _board.boardIdentifier);
+    return _board.boardIndex == 0 ? name : Format(L"%ws (%u)", name, _board.boardIndex);
+}
+
+BoardStartLock::BoardStartLock(const ChannelName& _board, HANDLE _abort) {
+    try {
+        m_lock.emplace(MutexName(_board).c_str(), _abort, kWaitMs);
+    } catch (const HResultError& _error) {
+        if (_error.Result() != kTimeout) throw;
+        KX_LOG(kLogError, L"(%ws, Ch:%d) - the board is BUSY with another start or stop", _board.deviceName.c_str(),
+               _board.channel);
+        Throw(kDeviceBusy);
+    }
+}
+
+void BoardStartLock::TakeForStop(std::optional<BoardStartLock>& _lock, const ChannelName& _board) noexcept {
+    const HRESULT result = ComBoundary([&] { _lock.emplace(_board); });
+    if (FAILED(result))
+        KX_LOG(kLogWarning, L"(%ws, Ch:%d) - stops beside another start or stop hr=%08X", _board.deviceName.c_str(),
+               _board.channel, result);
 }
 
 }  // namespace kx

@@ -2,6 +2,9 @@
 // AutoCirculate. It must end on the thread that made it.
 #pragma once
 
+#include <optional>
+
+#include "aja/locker.h"
 #include "base/handle.h"
 
 namespace kx {
@@ -33,6 +36,28 @@ public:
 private:
     SetupLock m_capture;
     SetupLock m_playout;
+};
+
+// One start or stop at a time on a board, in all processes of the desktop. A start that fails puts back what it found;
+// had another channel started meanwhile, that would take away what the other relies on, such as multi-format mode or
+// its routes. A start or stop holds it on one thread, from before its first change to the board until it has kept or
+// undone them.
+class BoardStartLock {
+public:
+    // Starts wait this long for each other; a start takes far less, unless something outside holds it up.
+    static constexpr DWORD kWaitMs = 5000;
+
+    // Throws kDeviceBusy when another start or stop keeps the board for longer than kWaitMs, and E_ABORT when `_abort`
+    // is set first.
+    explicit BoardStartLock(const ChannelName& _board, HANDLE _abort = nullptr);
+
+    // For a stop, which must end all the same: without the lock, it goes on and logs a warning.
+    static void TakeForStop(std::optional<BoardStartLock>& _lock, const ChannelName& _board) noexcept;
+
+private:
+    static std::wstring MutexName(const ChannelName& _board);
+
+    std::optional<SetupLock> m_lock;
 };
 
 }  // namespace kx

@@ -33,6 +33,13 @@ std::wstring FormatV(const wchar_t* _format, va_list _arguments) {
     return text;
 }
 
+int FormatInto(std::span<wchar_t> _buffer, const wchar_t* _format, va_list _arguments) noexcept {
+    if (_buffer.empty()) return -1;
+    const int length = _vsnwprintf_l(_buffer.data(), _buffer.size() - 1, _format, NeutralLocale(), _arguments);
+    _buffer[length >= 0 ? static_cast<size_t>(length) : _buffer.size() - 1] = L'\0';
+    return length;
+}
+
 std::wstring detail::FormatList(const wchar_t* _format, ...) {
     va_list arguments;
     va_start(arguments, _format);

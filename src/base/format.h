@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -10,6 +11,9 @@
 namespace kx {
 
 std::wstring FormatV(const wchar_t* _format, va_list _arguments);
+
+// The same into a buffer, which then ends with a zero: the text's length, or -1 when it does not fit.
+int FormatInto(std::span<wchar_t> _buffer, const wchar_t* _format, va_list _arguments) noexcept;
 
 namespace detail {
 

@@ -104,4 +104,19 @@ std::wstring Path_OfModule(HMODULE _module) {
     return path.substr(0, GetModuleFileNameW(_module, path.data(), kLongestPath));
 }
 
+std::wstring Path_SystemFolder() {
+    std::wstring folder(MAX_PATH, L'\0');
+    folder.resize(GetSystemDirectoryW(folder.data(), MAX_PATH));
+    return folder.empty() ? folder : folder + L'\\';
+}
+
+HMODULE Path_LoadLibrary(const std::wstring& _path) noexcept {
+    if (!Path_IsAbsolute(_path)) return nullptr;
+    const HMODULE module =
+        LoadLibraryExW(_path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    // A system without these flags searches as it always does, but a full path is not searched for.
+    const bool flagsUnknown = !module && GetLastError() == ERROR_INVALID_PARAMETER;
+    return flagsUnknown ? LoadLibraryW(_path.c_str()) : module;
+}
+
 }  // namespace kx

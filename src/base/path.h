@@ -32,4 +32,11 @@ std::vector<std::wstring> Path_ListFiles(const std::wstring& _pathOrPattern);
 // The file of a loaded module, or of the program for null. Empty when it cannot be told.
 std::wstring Path_OfModule(HMODULE _module);
 
+// The system's folder, with the separator.
+std::wstring Path_SystemFolder();
+
+// Loads the DLL of that path and nothing else, and finds its own imports in its folder and the system's: never in the
+// current folder or along PATH. Null for a path that is not absolute.
+HMODULE Path_LoadLibrary(const std::wstring& _path) noexcept;
+
 }  // namespace kx

@@ -52,18 +52,26 @@ CComPtr<IKXFrame> InputFrames::Next(bool _withAudio) {
     AVProps format = m_format;
     if (!_withAudio) format.audio = {};
     CComPtr<IKXFrame> frame = CreateFrame(format);
+    // The factory has told of a missing runtime once, and each get answers so.
+    if (!frame && !KXFactory_Get()) return nullptr;
     const MFrameInfo info = KXFrame_InfoGet(frame.Get());
     if (!KX_ASSERT_TEXT(info.videoData && info.videoBytes >= m_pictureBytes, "cpMFFrame")) return nullptr;
 
     // From the transfer on, the frame is lost unless all goes well.
     bool isBreak = std::exchange(m_lostAFrame, true);
     if (!Transfer(info.videoData, _withAudio)) return nullptr;
-    isBreak = FollowDrops() || isBreak;
+    const DropNews news = FollowDrops();
+    isBreak = news.isBreak || isBreak;
     Describe(*frame, format, isBreak);
     m_lostAFrame = false;
 
     // The picture is worth having without them.
-    const HRESULT attached = m_readsAncillary ? ComBoundary([&] { AttachAncillary(*frame); }) : S_OK;
+    const bool readsAncillary = m_readsAncillary && !news.packetsSpoilt;
+    if (m_readsAncillary && news.packetsSpoilt) {
+        KX_LOG(kLogTrace, L"(%ws) - ancillary data of a frame beside an overflow is left out",
+               m_board.name.deviceName.c_str());
+    }
+    const HRESULT attached = readsAncillary ? ComBoundary([&] { AttachAncillary(*frame); }) : S_OK;
     if (FAILED(attached))
         KX_LOG(kLogError, L"(%ws) - ancillary data of a frame is LOST hr=%08X", m_board.name.deviceName.c_str(),
                attached);
@@ -89,23 +97,28 @@ bool InputFrames::Transfer(BYTE* _picture, bool _withAudio) {
     return moved;
 }
 
-// A full ring keeps its frames and drops those that arrive, so a drop lies behind all that the ring holds when it is
-// first told of. True for the first frame after a drop, whose time then counts the frames that were lost.
-bool InputFrames::FollowDrops() {
+// AJA's driver tells of a drop at the beginning of the frame that it loses, and counts in the level the frame that
+// goes on being written over, which becomes the first after the gap: the last that the level counts. Meanwhile the
+// board writes the packets of the frames that it loses into the oldest frame that the host has not fetched, which is
+// the one that first tells of the drop, and the frame after the gap holds the packets of the first one lost.
+InputFrames::DropNews InputFrames::FollowDrops() {
     const int64_t transfer = m_transfers++;
-    bool afterGap = false;
+    DropNews news;
     while (!m_gaps.empty() && m_gaps.front().firstAfter <= transfer) {
         m_droppedBefore += m_gaps.front().frames;
         m_gaps.pop_front();
-        afterGap = true;
+        news.isBreak = true;
     }
     const AUTOCIRCULATE_TRANSFER_STATUS& status = m_transfer.GetTransferStatus();
     const ULWord dropped = status.GetDroppedFrameCount();
     if (dropped != m_lastDropped) {
-        m_gaps.push_back({transfer + 1 + status.GetBufferLevel(), dropped - m_lastDropped});
+        const int64_t level = std::max<int64_t>(status.GetBufferLevel(), 1);
+        m_gaps.push_back({transfer + level, dropped - m_lastDropped});
         m_lastDropped = dropped;
+        news.packetsSpoilt = true;
     }
-    return afterGap;
+    news.packetsSpoilt = news.packetsSpoilt || news.isBreak;
+    return news;
 }
 
 void InputFrames::Describe(IKXFrame& _frame, const AVProps& _format, bool _isBreak) {

@@ -28,7 +28,13 @@ public:
 private:
     CComPtr<IKXFrame> CreateFrame(const AVProps& _format) const;
     bool Transfer(BYTE* _picture, bool _withAudio);
-    bool FollowDrops();
+    // What the transfer's counts tell of the board's drops.
+    struct DropNews {
+        bool isBreak = false;        // the first frame after a gap
+        bool packetsSpoilt = false;  // the packets may be another frame's
+    };
+
+    DropNews FollowDrops();
     void Describe(IKXFrame& _frame, const AVProps& _format, bool _isBreak);
     std::optional<CRP188> ReadTimecode() const;
     void AttachAncillary(IKXFrame& _frame) const;

@@ -173,8 +173,10 @@ InputRequest MakeInputRequest(const BoardChannel& _board, const AVProps& _wanted
     return request;
 }
 
-InputSignal ReadInputSignal(const BoardChannel& _board, NTV2InputSource _source) {
-    InputSignal signal{_source, _board.card.GetInputVideoFormat(_source, false)};
+InputSignal ReadInputSignal(const BoardChannel& _board, const InputRequest& _request, NTV2InputSource _source) {
+    const bool progressive =
+        _request.format != NTV2_FORMAT_UNKNOWN && NTV2_VIDEO_FORMAT_HAS_PROGRESSIVE_PICTURE(_request.format);
+    InputSignal signal{_source, _board.card.GetInputVideoFormat(_source, progressive)};
     if (NTV2_INPUT_SOURCE_IS_HDMI(_source) && signal.format != NTV2_FORMAT_UNKNOWN) {
         NTV2LHIHDMIColorSpace colours = NTV2_LHIHDMIColorSpaceYCbCr;
         _board.card.GetHDMIInputColor(colours, NTV2InputSourceToChannel(_source));

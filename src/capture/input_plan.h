@@ -29,7 +29,9 @@ struct InputSignal {
     bool operator==(const InputSignal&) const = default;
 };
 
-InputSignal ReadInputSignal(const BoardChannel& _board, NTV2InputSource _source);
+// Without a payload identifier the board cannot tell a segmented progressive picture from an interlaced one, and takes
+// the word of a request for a progressive picture.
+InputSignal ReadInputSignal(const BoardChannel& _board, const InputRequest& _request, NTV2InputSource _source);
 
 struct InputPlan {
     enum class Layout {

@@ -24,10 +24,18 @@ void EnableAfresh(const BoardChannel& _board, NTV2Channel _store) {
     KX_BOARD_MUST(_board.card.EnableChannel(_store));
 }
 
-void SetUpFrameStores(CNTV2Card& _card, const InputPlan& _plan) {
+// Without multi-format mode the format is the board's, and writing it puts every output, also those that play, back
+// to nominal timing: a format that is there already is left alone.
+bool HasTheFormat(CNTV2Card& _card, NTV2Channel _store, NTV2VideoFormat _format, bool _multiformat) {
+    NTV2VideoFormat format = NTV2_FORMAT_UNKNOWN;
+    return !_multiformat && _card.GetVideoFormat(format, _store) && format == _format;
+}
+
+void SetUpFrameStores(CNTV2Card& _card, const InputPlan& _plan, bool _multiformat) {
     if (_plan.layout == Layout::HdmiPair) KX_BOARD_MUST(_card.SetTsiFrameEnable(true, _plan.stores.front()));
     for (const NTV2Channel store : _plan.stores) {
-        KX_BOARD_MUST(_card.SetVideoFormat(_plan.format, false, false, store));
+        if (!HasTheFormat(_card, store, _plan.format, _multiformat))
+            KX_BOARD_MUST(_card.SetVideoFormat(_plan.format, false, false, store));
         KX_BOARD_MUST(_card.SetFrameBufferFormat(store, _plan.pixelFormat, false));
         if (_plan.layout == Layout::HdmiPair) {
             KX_BOARD_TRY(_card.SetEnableVANCData(false, false, store));
@@ -65,7 +73,7 @@ bool SetupVideo(const BoardChannel& _board, const InputPlan& _plan, bool _multif
         KX_BOARD_TRY(card.SetVideoFormat(kNeutralFormat, false, false, channel));
         if (_thread.WaitForStop(kNeutralFormatMs)) return false;
     }
-    SetUpFrameStores(card, _plan);
+    SetUpFrameStores(card, _plan, _multiformat);
     if (_thread.WaitForStop(kSettleMs)) return false;
     if (Is8BitFrameBufferFormat(_plan.pixelFormat))
         KX_BOARD_TRY(card.SetVANCShiftMode(channel, NTV2_VANCDATA_8BITSHIFT_ENABLE));
@@ -90,8 +98,10 @@ void RouteInputSignal(const BoardChannel& _board, const InputPlan& _plan) {
     if (!NTV2_INPUT_SOURCE_IS_SDI(_plan.signal.source) || !NTV2DeviceCanDo3GLevelConversion(_board.model)) return;
     const NTV2Channel firstLink = NTV2InputSourceToChannel(_plan.signal.source);
     for (const NTV2Channel link : ChannelsFrom(firstLink, static_cast<int>(_plan.stores.size()))) {
-        KX_BOARD_MUST(_board.card.SetSDIInLevelBtoLevelAConversion(static_cast<UWord>(link),
-                                                                   IsVideoFormatB(_plan.signal.format)));
+        // The payload identifier of four square links names the whole picture in level A, whatever they carry.
+        bool levelB = IsVideoFormatB(_plan.signal.format);
+        if (!levelB) KX_BOARD_TRY(_board.card.GetSDIInput3GbPresent(levelB, link));
+        KX_BOARD_MUST(_board.card.SetSDIInLevelBtoLevelAConversion(static_cast<UWord>(link), levelB));
     }
 }
 

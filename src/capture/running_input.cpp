@@ -34,15 +34,17 @@ RunningInput::RunningInput(const BoardChannel& _board, InputOwner _owner, const 
       m_source(m_firstSource),
       m_request(MakeInputRequest(_board, _wanted, m_firstSource)),
       m_group(ChannelsFrom(_board.Channel(), m_request.quadrants ? kQuadrants : 1)),
+      m_boardTurn(std::in_place, _board.name),
       m_locks(_board.name),
       m_changes(_board.card),
       m_stores(m_group),
       m_hasDelivered(m_owner.resumes) {
     TakeBoard();
-    _ipConfig.SetupBoard2110(m_board.card, m_board.Channel(), m_request.format, m_request.audioChannels);
+    _ipConfig.SetupBoard2110({m_board, m_changes, m_network}, m_request.format, m_request.audioChannels);
     KX_LOG(kLogTrace, L"%ws, Ch:%d, Input:%d, Format:%d", Name(), m_board.Channel(), m_firstSource, m_request.format);
     ThrowIfFailed(m_thread.Start([this] { RunThread(); }));
     m_changes.Keep();
+    m_boardTurn.reset();
 }
 
 // Whatever can refuse the start comes before the first change to the board.
@@ -75,6 +77,7 @@ RunningInput::~RunningInput() {
            m_plan ? m_plan->format : NTV2_FORMAT_UNKNOWN, GetCurrentThreadId());
     bool disconnect = true;
     ComBoundary([&] { disconnect = m_owner.props->GetAttribute<bool>(kFullCloseProperty, true); });
+    BoardStartLock::TakeForStop(m_boardTurn, m_board.name);
     for (const NTV2Channel store : m_stores) StopFrameStore(m_board.card, store, disconnect);
 }
 
@@ -116,7 +119,7 @@ HRESULT RunningInput::DetectAndLockInputFormat() {
         KX_LOG(kLogError, L"(%ws, Ch:%d) - INPUT NOT DETECTED", Name(), m_board.Channel());
         return kNoInput;
     }
-    const InputSignal signal = ReadInputSignal(m_board, source);
+    const InputSignal signal = ReadInputSignal(m_board, m_request, source);
     KX_LOG(kLogTrace, L"ntvFormat=%d", signal.format);
     KX_LOG(kLogTrace, L"GetInputVideoFormat:%d", signal.format);
     if (const HRESULT result = SetInput(signal); FAILED(result)) {
@@ -185,6 +188,7 @@ void RunningInput::HoldOnly(const std::vector<NTV2Channel>& _stores,
 HRESULT RunningInput::SetupAndStartAutoCirculate() {
     const InputPlan& plan = *m_plan;
     const HRESULT outcome = ComBoundary([&] {
+        const BoardStartLock turn(m_board.name, m_thread.StopEvent());
         const BoardChannel lead{m_board.card, m_board.model, m_board.name.Sibling(plan.Lead())};
         for (const NTV2Channel store : plan.stores) {
             if (!Contains(m_stores, store)) m_stores.push_back(store);
@@ -201,12 +205,13 @@ HRESULT RunningInput::SetupAndStartAutoCirculate() {
         m_storeState = ReadStoreState();
         m_frames.emplace(lead, plan, m_board.AudioFormatOf(audioSystem), m_owner.props, m_hasDelivered);
         m_owner.onFormat(m_frames->Format());
+        StopAbandonedRings(m_board, plan.format, m_multiformat, m_locks);
         return KX_ASSERT_TEXT(m_board.card.AutoCirculateStart(plan.Lead()), "bOK && \"AutoCirculateStart\"") ? S_OK
                                                                                                              : E_FAIL;
     });
     // A stop ends the waits for the board's mutexes.
     const HRESULT result = outcome == E_ABORT && !m_thread.IsWanted() ? S_FALSE : outcome;
-    if (result == S_OK && m_sharedAudio) m_sharedAudio->LeaveOnRelease();
+    if (result == S_OK && m_sharedAudio) m_sharedAudio->Keep();
     if (FAILED(result)) {
         KX_LOG(kLogError, L"(%ws, Ch:%d, Input:%d, Format:%d) - SetupAndStartAutoCirculate() FAILED ajaSts=%d", Name(),
                m_board.Channel(), plan.signal.source, plan.format, result);
@@ -240,17 +245,20 @@ void RunningInput::AutoCirculateTask() {
     m_owner.callback->OnFrameReady(frame.Get(), S_OK, {});
 }
 
-// The board stays locked for the format that was detected first.
+// The board is locked anew for the format that comes, before any frame store takes it: one that cannot run beside the
+// other channels would change theirs. Refused, the capture delivers nothing, as without a signal, and its detection
+// follows again once the input or the board allows.
 void RunningInput::FollowChange(const InputSignal& _signal) {
     KX_LOG(kLogTrace, L"GetInputVideoFormat again - ntvFormat=%d", _signal.format);
     m_frames.reset();
     KX_BOARD_TRY(m_board.card.AutoCirculateStop(m_plan->Lead(), true));
-    if (FAILED(AdoptSignal(_signal))) return DropInput();
+    m_formatLock.Release();
+    if (FAILED(SetInput(_signal)) || !m_plan) return DropInput();
     KX_ASSERT_TEXT(SUCCEEDED(SetupAndStartAutoCirculate()), "ajaSts == AJA_STATUS_SUCCESS");
 }
 
 RunningInput::Input RunningInput::UpdateVidProps(InputSignal& _signal) const {
-    _signal = ReadInputSignal(m_board, m_plan->signal.source);
+    _signal = ReadInputSignal(m_board, m_request, m_plan->signal.source);
     KX_LOG(kLogTrace, L"m_bSquareFormat=%d", m_plan->layout != InputPlan::Layout::Single);
     const std::optional<StoreState> store = ReadStoreState();
     KX_LOG(kLogTrace, L"vidFormat=%d, m_videoFormat=%d, vidFormatNTV=%d, pixFormat=%d, m_pixelFormat=%d",

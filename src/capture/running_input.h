@@ -10,6 +10,7 @@
 #include "aja/board_modes.h"
 #include "aja/channel_locks.h"
 #include "aja/ip_config.h"
+#include "aja/setup_lock.h"
 #include "base/thread.h"
 #include "capture/input_frames.h"
 #include "framework/device_object.h"
@@ -70,10 +71,13 @@ private:
     const std::vector<NTV2Channel> m_group;  // held from start to stop
     bool m_multiformat = false;
 
+    // Held while the start takes the board and while the stop gives it back; the thread takes it for each set-up.
+    std::optional<BoardStartLock> m_boardTurn;
     // Given back in reverse order.
     ChannelLocks m_locks;
     CAutoObj<AJALocker> m_formatLock;
     std::optional<SavedTaskMode> m_taskMode;
+    std::optional<SharedSetting> m_network;
     BoardChanges m_changes;  // until the start has succeeded
 
     // The thread's own while it runs.

@@ -75,7 +75,10 @@ STDMETHODIMP IMFormatImpl::FormatVideoGetByIndex(int _type, int _index, VidProps
 }
 
 STDMETHODIMP IMFormatImpl::FormatVideoSet(int _type, const VidProps* _format) noexcept {
-    return ComBoundary([&] { return SetVideo(_type, _format); });
+    const HRESULT result = ComBoundary([&] { return SetVideo(_type, _format); });
+    // The audio's refusal says so too; SetVideo's trace line before it names the format.
+    if (result == kFormatNotAccepted) KX_LOG(kLogError, L"Video format is not supported");
+    return result;
 }
 
 STDMETHODIMP IMFormatImpl::FormatVideoGet(int _type, VidProps* _format, int* _index, BSTR* _text) noexcept {

@@ -9,6 +9,7 @@
 #include "com/error.h"
 #include "log/log.h"
 #include "media/media_text.h"
+#include "runtime/factory.h"
 #include "runtime/named_values.h"
 
 namespace kx {
@@ -152,6 +153,8 @@ HRESULT IMSourceImpl::Source_FrameGetEx_I(LONGLONG* _readerId, CComPtr<IKXFrame>
     const ReaderEntry entry = FindOrAddReader(_readerId, _options);
     if (!entry.reader) return kNotFound;
     if (!_frame) return S_OK;
+    // Every frame is the runtime's: without it the wait would only ever time out, as if there were no signal.
+    if (!KXFactory_Get()) return kNoRuntime;
 
     const HRESULT started = StartDeviceFor(entry);
     if (FAILED(started)) return started;

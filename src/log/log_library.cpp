@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "base/path.h"
 #include "base/registry_key.h"
+#include "com/module_lock.h"
 
 namespace kx {
 namespace {
@@ -16,11 +18,20 @@ std::wstring RuntimeFolder() {
     return end == std::wstring::npos ? std::wstring() : path.substr(0, end);
 }
 
+// Only where an installer puts it. The host's current folder and PATH are anyone's, and a file of this name there
+// would run inside the host.
 Library Load() {
-    if (const std::wstring folder = RuntimeFolder(); !folder.empty()) {
-        if (Library library{LoadLibraryW((folder + L'\\' + kFileName).c_str())}) return library;
+    const std::wstring runtimeFolder = RuntimeFolder();
+    const std::wstring places[] = {
+        runtimeFolder.empty() ? std::wstring() : runtimeFolder + L'\\' + kFileName,
+        Path_Combine(Path_OfModule(ThisModule()), kFileName),
+        Path_Combine(Path_OfModule(nullptr), kFileName),
+        Path_SystemFolder() + kFileName,
+    };
+    for (const std::wstring& place : places) {
+        if (Library library{Path_LoadLibrary(place)}) return library;
     }
-    return Library{LoadLibraryW(kFileName)};
+    return nullptr;
 }
 
 bool Bind(HMODULE _library, p7::EntryPoints& _entry) noexcept {

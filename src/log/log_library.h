@@ -8,7 +8,7 @@ namespace kx {
 
 class LogLibrary {
 public:
-    // Looks beside the registered runtime first, then along the system's search path.
+    // Looks beside the registered runtime, beside this module, beside the program and in the system's folder.
     LogLibrary();
 
     // False when the library or any of its entry points is missing.

@@ -1,5 +1,8 @@
 #include "log/trace_record.h"
 
+#include <cstdarg>
+
+#include "log/log_text.h"
 #include "log/settings.h"
 
 namespace kx {
@@ -20,6 +23,16 @@ TraceRecord::TraceRecord(const p7::EntryPoints& _library) noexcept
 
 TraceRecord::~TraceRecord() {
     if (m_trace) m_library.traceUnregisterThread(m_trace.get(), p7::kCallingThread);
+}
+
+void TraceRecord::AddFormatted(LogLevel _level, int _line, const char* _file, const char* _function,
+                               const wchar_t* _format, ...) const noexcept {
+    va_list arguments;
+    va_start(arguments, _format);
+    const LogText message(_format, arguments);
+    va_end(arguments);
+    m_library.traceAdd(m_trace.get(), p7::kAnyTraceId, _level, m_module, static_cast<uint16_t>(_line), _file, _function,
+                       L"%ws", message.c_str());
 }
 
 bool TraceRecord::JoinClient(const std::wstring& _channelName, const std::wstring& _logName) {

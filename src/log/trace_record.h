@@ -31,11 +31,15 @@ public:
     void Add(LogLevel _level, int _line, const char* _file, const char* _function, const wchar_t* _format,
              Args... _args) const noexcept {
         static_assert((std::is_scalar_v<Args> && ...), "A log line takes numbers and pointers: pass c_str()");
-        m_library.traceAdd(m_trace.get(), p7::kAnyTraceId, _level, m_module, static_cast<uint16_t>(_line), _file,
-                           _function, _format, _args...);
+        AddFormatted(_level, _line, _file, _function, _format, _args...);
     }
 
 private:
+    // The library gets the message made readable, not the format, so that no argument can put a control character
+    // into the file.
+    void AddFormatted(LogLevel _level, int _line, const char* _file, const char* _function, const wchar_t* _format,
+                      ...) const noexcept;
+
     template <class T>
     using Reference = std::unique_ptr<T, int32_t (*)(T*)>;
 

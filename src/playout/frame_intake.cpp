@@ -52,7 +52,9 @@ HRESULT Wrap(IUnknown* _object, CComPtr<IKXFrame>& _frame) {
 HRESULT FromSharedObject(IUnknown* _object, bool _local, CComPtr<IKXFrame>& _frame) {
     const auto shared = Query<IKXSharedObject>(_object);
     if (!shared || _local) return AsFrame(shared.Get(), _frame);
-    const auto factory = Query<IKXSharedObjectFactory>(KXFactory_Get());
+    IKXFactory* runtime = KXFactory_Get();
+    if (!runtime) return kNoRuntime;
+    const auto factory = Query<IKXSharedObjectFactory>(runtime);
     CComPtr<IUnknown> made;
     const HRESULT result = factory ? factory->FrameFromShared(shared.Get(), made.Put(), kCopyFromShared) : E_UNEXPECTED;
     return FAILED(result) ? result : AsFrame(made.Get(), _frame);
@@ -72,6 +74,8 @@ HRESULT KXFrame_FromObject(IUnknown* _object, CComPtr<IKXFrame>& _frame) {
     if (!_object) return E_INVALIDARG;
     const bool local = KXObject_IsSameProcess(_object);
     const HRESULT result = local ? AsFrame(_object, _frame) : Wrap(_object, _frame);
+    // Another process's object comes only through the runtime, whichever way it is taken.
+    if (result == kNoRuntime) return result;
     return SUCCEEDED(result) ? result : FromSharedObject(_object, local, _frame);
 }
 
@@ -79,9 +83,11 @@ CComPtr<IKXFrame> KXFrame_ToPacked(CComPtr<IKXFrame> _frame) {
     const VidProps video = KXFrame_InfoGet(_frame.Get()).props.video;
     if (video.gpuFormat != 0 || !Img_IsPlanar(video.fourCC)) return _frame;
 
+    IKXFactory* factory = KXFactory_Get();
+    if (!factory) return nullptr;
     const uint32_t fourCC = video.height >= -kTallestSd && video.height <= kTallestSd ? kFourCC_UYVY : kFourCC_HDYC;
     CComPtr<IUnknown> copy;
-    if (IKXFactory* factory = KXFactory_Get()) factory->FrameConvert(_frame.Get(), copy.Put(), kCopyConverted, fourCC);
+    factory->FrameConvert(_frame.Get(), copy.Put(), kCopyConverted, fourCC);
     if (CComPtr<IKXFrame> converted = Query<IKXFrame>(copy)) return converted;
     KX_LOG(kLogWarning, L"A frame in %ws could not be converted", FourCCToText(video.fourCC).c_str());
     return _frame;

@@ -52,6 +52,11 @@ std::optional<PlayableFrame> FrameSlot::TakeLocked() {
     return taken;
 }
 
+int FrameSlot::WaitingPuts() const {
+    const std::lock_guard guard(m_lock);
+    return m_waitingPuts;
+}
+
 bool FrameSlot::Close() noexcept {
     // Declared first, so that the host's frame is released after the lock.
     std::optional<PlayableFrame> left;

@@ -40,10 +40,13 @@ public:
     // Ends all waits, for good. True when a frame was left in it.
     bool Close() noexcept;
 
+    // How many puts wait for the place now.
+    int WaitingPuts() const;
+
 private:
     std::optional<PlayableFrame> TakeLocked();
 
-    CriticalSection m_lock;
+    mutable CriticalSection m_lock;
     ConditionVariable m_changed;
     std::optional<PlayableFrame> m_frame;
     OutputAudio m_audio;

@@ -19,11 +19,11 @@ namespace {
 constexpr ULWord kRingOptions = AUTOCIRCULATE_WITH_RP188 | AUTOCIRCULATE_WITH_LTC | AUTOCIRCULATE_WITH_ANC;
 constexpr ULWord kDemoApplicationCode = NTV2_FOURCC('D', 'E', 'M', 'O');
 
-// A source that the board refuses leaves it running free.
-Setting<NTV2ReferenceSource> ReferenceOrFreeRun() {
+// A source that the board refuses, or does not have, leaves it running free.
+Setting<NTV2ReferenceSource> ReferenceOrFreeRun(NTV2DeviceID _model) {
     Setting<NTV2ReferenceSource> setting = Reference();
-    setting.write = [write = setting.write](CNTV2Card& _card, NTV2ReferenceSource _source) {
-        if (write(_card, _source)) return true;
+    setting.write = [_model, write = setting.write](CNTV2Card& _card, NTV2ReferenceSource _source) {
+        if (CanSelectReference(_model, _source) && write(_card, _source)) return true;
         KX_LOG(kLogWarning, L"m_Device.SetReference(%d) - FAILED. Set NTV2_REFERENCE_FREERUN", _source);
         return KX_BOARD_TRY(write(_card, NTV2_REFERENCE_FREERUN));
     };
@@ -41,7 +41,8 @@ OutputClaim::OutputClaim(const BoardChannel& _board, OutputPlan _plan, XMLParse:
     TakeFormat(_props.GetAttribute<bool>(kMultiFormatProperty, true));
     Init(_props);
     int unused = 0;
-    _ipConfig.SetupBoard2110(m_board.card, m_board.Channel(), m_plan.format.video, unused);
+    _ipConfig.SetupBoard2110({m_board, m_changes, m_network}, m_plan.format.video, unused);
+    StopAbandonedRings(m_board, m_plan.format.video, m_multiformat, m_locks);
 }
 
 // Below 4K the output goes on showing its last picture, until the next start.
@@ -155,6 +156,21 @@ void OutputClaim::TakeFormat(bool _wantsMultiformat) {
     if (m_multiformat != expected) lock(m_multiformat);
 }
 
+// An audio system plays the sound of one output. Where another playout has the system, as on a board with fewer of them
+// than outputs, this one goes out without sound rather than with the other's.
+std::optional<NTV2AudioSystem> OutputClaim::TakeSound(NTV2AudioSystem _system) {
+    const BoardSetting setting = BoardSetting::AudioOutput + _system;
+    if (SharedSetting::UnlessReliedOn(m_board, setting, [&] { m_soundOutput.emplace(m_board, setting); })) {
+        KX_LOG(kLogTrace, L"(%ws, Ch:%d) - plays its sound on audio system %d", m_board.name.deviceName.c_str(),
+               m_board.Channel(), _system + 1);
+        return _system;
+    }
+    KX_LOG(kLogWarning,
+           L"(%ws, Ch:%d) - audio system %d plays the sound of another output: this one goes out WITHOUT SOUND",
+           m_board.name.deviceName.c_str(), m_board.Channel(), _system + 1);
+    return std::nullopt;
+}
+
 void OutputClaim::Init(XMLParse::XMLNodeImpl& _props) {
     if (const std::optional<UWord> pair = RelayWatchdog::WantedPair(m_board, m_plan.links.front(), _props)) {
         m_watchdog.emplace(m_board, *pair, _props.GetAttribute<int>(kBypassTimeoutProperty, kDefaultBypassTimeout),
@@ -163,14 +179,18 @@ void OutputClaim::Init(XMLParse::XMLNodeImpl& _props) {
     const OutputSetup setup(m_board, m_plan, _props, m_locks, m_multiformat, m_changes);
     setup.SetUpVideo();
     if (const std::optional<NTV2ReferenceSource> reference = setup.Reference()) {
-        m_reference.emplace(m_board, BoardSetting::Reference, ReferenceOrFreeRun(), *reference);
+        m_reference.emplace(m_board, BoardSetting::Reference, ReferenceOrFreeRun(m_board.model), *reference);
     }
     KX_LOG(kLogTrace, L"SetUpVideo() status=0");
     TakeHdmiOutput();
-    const NTV2AudioSystem audioSystem = setup.SetUpAudio();
-    m_sharedAudio.emplace(m_board, audioSystem, static_cast<ULWord>(NTV2DeviceGetMaxAudioChannels(m_board.model)),
-                          NTV2_AUDIO_48K);
-    m_audioFormat = m_board.AudioFormatOf(audioSystem);
+    const std::optional<NTV2AudioSystem> audioSystem = TakeSound(setup.AudioSystem());
+    setup.SetUpAudio(audioSystem);
+    if (audioSystem) {
+        m_sharedAudio.emplace(m_board, *audioSystem, static_cast<ULWord>(NTV2DeviceGetMaxAudioChannels(m_board.model)),
+                              NTV2_AUDIO_48K);
+    }
+    // The host's sound is still taken in, and then left unplayed.
+    m_audioFormat = m_board.AudioFormatOf(audioSystem.value_or(setup.AudioSystem()));
     KX_LOG(kLogTrace, L"SetUpAudio() status=0");
     setup.SetUpRoutes();
     // 4K leaves the board's HDMI output in its 4K mode, unless that output is the line of another playout, and a
@@ -190,7 +210,8 @@ void OutputClaim::Init(XMLParse::XMLNodeImpl& _props) {
     }
 
     const RingSetupLock lock;
-    KX_BOARD_MUST(m_board.card.AutoCirculateInitForOutput(m_board.Channel(), kRingFrames, audioSystem, kRingOptions));
+    KX_BOARD_MUST(m_board.card.AutoCirculateInitForOutput(
+        m_board.Channel(), kRingFrames, audioSystem.value_or(NTV2_AUDIOSYSTEM_INVALID), kRingOptions));
     m_changes.OnUndo(
         [channel = m_board.Channel()](CNTV2Card& _card) { return _card.AutoCirculateStop(channel, true); });
 }

@@ -27,11 +27,13 @@ public:
     // end undoes it.
     void Keep() noexcept {
         m_changes.Keep();
-        if (m_hdmiPicture) m_hdmiPicture->LeaveOnRelease();
-        // Below 4K the picture stays on HDMI after the stop, which only its own raster mode shows.
-        if (m_hdmiPicture && m_hdmiRasterMode && m_plan.layout == OutputPlan::Layout::Single)
-            m_hdmiRasterMode->LeaveOnRelease();
-        if (m_sharedAudio) m_sharedAudio->LeaveOnRelease();
+        const bool below4K = m_plan.layout == OutputPlan::Layout::Single;
+        // The LTC outputs are the thread's, which takes them as it runs.
+        for (std::optional<SharedSetting>* shared :
+             {&m_reference, &m_hdmiRasterMode, &m_hdmiPicture, &m_soundOutput, &m_network}) {
+            if (*shared) (*shared)->Keep(below4K);
+        }
+        if (m_sharedAudio) m_sharedAudio->Keep();
     }
 
     const OutputPlan& Plan() const noexcept { return m_plan; }
@@ -56,6 +58,7 @@ private:
     bool IsOthersOutput(NTV2Channel _connector) const;
     bool UsesTheMixer(NTV2Channel _neighbour) const;
     void TakeFormat(bool _wantsMultiformat);
+    std::optional<NTV2AudioSystem> TakeSound(NTV2AudioSystem _system);
     void Init(XMLParse::XMLNodeImpl& _props);
 
     const BoardChannel& m_board;
@@ -72,7 +75,9 @@ private:
     std::optional<SharedSetting> m_hdmiRasterMode;
     std::optional<SharedSetting> m_hdmiPicture;
     std::optional<SharedSetting> m_ltcOutputs;
+    std::optional<SharedSetting> m_soundOutput;
     std::optional<SharedAudioFormat> m_sharedAudio;
+    std::optional<SharedSetting> m_network;
     // Until the start has succeeded: all that it has set on the board, to be undone should it fail.
     BoardChanges m_changes;
 };

@@ -108,7 +108,7 @@ void OutputSetup::SetUpFrameStores() const {
     // The frame stores of one picture reach one another's modes, so all are read before the first is set.
     std::vector<Setting<NTV2VideoFormat>> formats;
     for (const NTV2Channel store : m_plan.stores) formats.push_back(VideoFormatOf(store));
-    KX_BOARD_MUST(m_changes.SetEach(formats, m_plan.format.video));
+    if (!OthersShareTheTiming() || !AllHaveTheFormat()) KX_BOARD_MUST(m_changes.SetEach(formats, m_plan.format.video));
     for (const NTV2Channel store : m_plan.stores) {
         KX_BOARD_MUST(m_changes.Set(PixelFormatOf(store), m_plan.format.pixels));
         if (shiftsVanc) KX_BOARD_TRY(m_changes.Set(VancShiftOf(store), NTV2_VANCDATA_8BITSHIFT_ENABLE));
@@ -129,13 +129,47 @@ void OutputSetup::SetUpFrameStores() const {
     KX_BOARD_MUST(m_changes.Set(Squares(channel), true));
 }
 
+// Without multi-format mode the board has one timing for all its outputs: a format or an offset that is written moves
+// every output, also those of the channels that run.
+bool OutputSetup::OthersShareTheTiming() const {
+    const auto isSomeoneElses = [&](NTV2Channel _channel) { return m_locks.IsSomeoneElses(_channel); };
+    return !m_multiformat && std::ranges::any_of(OtherChannels(), isSomeoneElses);
+}
+
+// Only then may a start beside them leave the format alone.
+bool OutputSetup::AllHaveTheFormat() const {
+    return std::ranges::all_of(m_plan.stores, [&](NTV2Channel _store) {
+        NTV2VideoFormat format = NTV2_FORMAT_UNKNOWN;
+        return m_card.GetVideoFormat(format, _store) && format == m_plan.format.video;
+    });
+}
+
+// Beside running channels that share the timing the offsets stay theirs.
+bool OutputSetup::KeepsTheRunningTiming(int _horizontal, int _vertical) const {
+    if (!OthersShareTheTiming()) return false;
+    const UWord output = Number(m_plan.links.front());
+    int horizontal = 0;
+    int vertical = 0;
+    const bool known = m_card.GetVideoHOffset(horizontal, output) && m_card.GetVideoVOffset(vertical, output);
+    if (!known || horizontal != _horizontal || vertical != _vertical) {
+        KX_LOG(kLogWarning, L"(%ws) - the output keeps the timing of the channels that run",
+               m_board.name.deviceName.c_str());
+    }
+    return true;
+}
+
 // After the video format, which puts an output's timing back to 0.
 void OutputSetup::SetUpLinks() const {
     const bool is8K = m_plan.layout == Layout::Quadrants8K;
     const bool levelB = !is8K && m_props.GetAttribute<bool>(kLevelBProperty) && IsVideoFormatA(m_plan.format.video);
+    const int horizontal = m_props.GetAttribute<int>(kTimingHorizProperty);
+    const int vertical = m_props.GetAttribute<int>(kTimingVertProperty);
+    const bool keepsTiming = KeepsTheRunningTiming(horizontal, vertical);
     for (const NTV2Channel link : m_plan.AllLinks()) {
-        KX_BOARD_TRY(m_changes.Set(HorizontalOffsetOf(Number(link)), m_props.GetAttribute<int>(kTimingHorizProperty)));
-        KX_BOARD_TRY(m_changes.Set(VerticalOffsetOf(Number(link)), m_props.GetAttribute<int>(kTimingVertProperty)));
+        if (!keepsTiming) {
+            KX_BOARD_TRY(m_changes.Set(HorizontalOffsetOf(Number(link)), horizontal));
+            KX_BOARD_TRY(m_changes.Set(VerticalOffsetOf(Number(link)), vertical));
+        }
         if (!m_plan.toHdmi && NTV2DeviceCanDo3GLevelConversion(m_board.model)) {
             KX_BOARD_TRY(m_changes.Set(LevelAToLevelB(Number(link)), levelB));
         }
@@ -169,11 +203,21 @@ void OutputSetup::EndTimecodeBypass() const {
     }
 }
 
-NTV2AudioSystem OutputSetup::SetUpAudio() const {
+NTV2AudioSystem OutputSetup::AudioSystem() const {
     const NTV2Channel link = m_plan.links.front();
     const bool hasOwn =
         link < NTV2DeviceGetNumAudioSystems(m_board.model) && NTV2DeviceCanDoFrameStore1Display(m_board.model);
-    const NTV2AudioSystem system = hasOwn ? NTV2ChannelToAudioSystem(link) : NTV2_AUDIOSYSTEM_1;
+    return hasOwn ? NTV2ChannelToAudioSystem(link) : NTV2_AUDIOSYSTEM_1;
+}
+
+void OutputSetup::SetUpAudio(std::optional<NTV2AudioSystem> _system) const {
+    const NTV2Channel link = m_plan.links.front();
+    if (!_system) {
+        SwitchEmbedders();
+        KX_BOARD_MUST(m_changes.Set(EmbeddedAudioOf(link), false));
+        return;
+    }
+    const NTV2AudioSystem system = *_system;
     KX_BOARD_TRY(m_changes.Set(AudioBufferSizeOf(system), NTV2_AUDIO_BUFFER_BIG));
     KX_BOARD_MUST(m_changes.Set(AudioSystemOfOutput(link), system));
     KX_BOARD_TRY(m_changes.Set(Stream2AudioSystemOfOutput(link), system));
@@ -182,8 +226,9 @@ NTV2AudioSystem OutputSetup::SetUpAudio() const {
         KX_BOARD_TRY(m_changes.Set(HdmiAudioSource(), HdmiAudio{NTV2_AudioChannel1_8, system}));
     }
     KX_BOARD_TRY(m_changes.Set(AudioLoopBackOf(system), NTV2_AUDIO_LOOPBACK_OFF));
+    // An earlier start without sound may have left the embedder off.
+    KX_BOARD_TRY(m_changes.Set(EmbeddedAudioOf(link), true));
     SwitchEmbedders();
-    return system;
 }
 
 void OutputSetup::SwitchEmbedders() const {

@@ -15,8 +15,10 @@ public:
                 const ChannelLocks& _locks, bool _multiformat, BoardChanges& _changes);
 
     void SetUpVideo() const;
-    // Gives the audio system that it has set up.
-    NTV2AudioSystem SetUpAudio() const;
+    // The audio system whose sound the output is to carry.
+    NTV2AudioSystem AudioSystem() const;
+    // Without a system the output carries no sound at all.
+    void SetUpAudio(std::optional<NTV2AudioSystem> _system) const;
     void SetUpRoutes() const;
     // The reference that the board is to follow; nothing where the settings leave it as it is.
     std::optional<NTV2ReferenceSource> Reference() const;
@@ -33,6 +35,9 @@ private:
     void SetUp4KOutputs() const;
     void EndHdmiBypass() const;
     std::vector<NTV2Channel> OtherChannels() const;
+    bool OthersShareTheTiming() const;
+    bool AllHaveTheFormat() const;
+    bool KeepsTheRunningTiming(int _horizontal, int _vertical) const;
 
     const BoardChannel& m_board;
     CNTV2Card& m_card;

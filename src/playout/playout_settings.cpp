@@ -1,5 +1,7 @@
 #include "playout/playout_settings.h"
 
+#include <algorithm>
+
 #include "aja/ip_document.h"
 #include "aja/object_settings.h"
 #include "base/text.h"
@@ -69,6 +71,20 @@ std::optional<NTV2ReferenceSource> RefIn2NTV2RefSource(XMLParse::XMLNodeImpl& _p
         if (EqualsNoCase(name, kReferenceNames[source])) return static_cast<NTV2ReferenceSource>(source);
     }
     return std::nullopt;
+}
+
+bool CanSelectReference(NTV2DeviceID _model, NTV2ReferenceSource _source) {
+    constexpr NTV2ReferenceSource kSdi[] = {NTV2_REFERENCE_INPUT1, NTV2_REFERENCE_INPUT2, NTV2_REFERENCE_INPUT3,
+                                            NTV2_REFERENCE_INPUT4, NTV2_REFERENCE_INPUT5, NTV2_REFERENCE_INPUT6,
+                                            NTV2_REFERENCE_INPUT7, NTV2_REFERENCE_INPUT8};
+    constexpr ULWord kChannelsWithoutSdi5To8 = 4;
+    if (_source == NTV2_REFERENCE_ANALOG_INPUT1) return NTV2DeviceGetNumAnalogVideoInputs(_model) > 0;
+    if (_source == NTV2_REFERENCE_HDMI_INPUT1) return NTV2DeviceGetNumHDMIVideoInputs(_model) > 0;
+    const auto* sdi = std::ranges::find(kSdi, _source);
+    if (sdi == std::end(kSdi)) return true;
+    const auto number = static_cast<ULWord>(sdi - std::begin(kSdi) + 1);
+    return number <= NTV2DeviceGetNumVideoInputs(_model) &&
+           (number <= kChannelsWithoutSdi5To8 || NTV2DeviceGetNumVideoChannels(_model) > kChannelsWithoutSdi5To8);
 }
 
 }  // namespace kx

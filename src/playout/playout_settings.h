@@ -41,4 +41,7 @@ NTV2OutputDestination GetLineOutDestination(XMLParse::XMLNodeImpl& _props, const
 // Nothing when "ref-in" is missing or names no source.
 std::optional<NTV2ReferenceSource> RefIn2NTV2RefSource(XMLParse::XMLNodeImpl& _props);
 
+// Whether the board has the connector that the source names. The SDK names SDI 5 to 8 with a bit that only boards of
+// more than four channels have, and elsewhere would lock the outputs to another source.
+bool CanSelectReference(NTV2DeviceID _model, NTV2ReferenceSource _source);
 }  // namespace kx

@@ -92,7 +92,7 @@ HRESULT MRendererAJA2::Render_Start(const AVProps& _format) {
         m_running = std::make_unique<RunningOutput>(m_board, std::move(*plan),
                                                     OutputOwner{m_props, m_captions, m_statistics}, m_ipConfig);
     });
-    if (result == kChannelBusy) return result;
+    if (result == kChannelBusy || result == kDeviceBusy) return result;
     m_state = m_running ? eMS_Started : eMS_Stopped;
     if (m_running) {
         SetFormat(_format);

@@ -5,6 +5,7 @@
 #include "log/log.h"
 #include "playout/frame_intake.h"
 #include "playout/playout_settings.h"
+#include "runtime/factory.h"
 #include "runtime/frames.h"
 
 namespace kx {
@@ -75,9 +76,12 @@ HRESULT CCoKXRendererAJA2::ReceiverFramePut(IKXFrame* _frame, int /*_reserved*/,
     return ComBoundary([&] {
         _frame->OnReceive();
         CComPtr<IKXFrame> frame;
+        // The factory tells of a missing runtime once.
         const HRESULT adopted = KXFrame_FromObject(_frame, frame);
+        if (adopted == kNoRuntime) return adopted;
         if (!KX_ASSERT_TEXT(SUCCEEDED(adopted), "(((HRESULT)(hr)) >= 0)")) return adopted;
-        return MediaReceive_I(KXFrame_ToPacked(std::move(frame)).Get());
+        frame = KXFrame_ToPacked(std::move(frame));
+        return frame ? MediaReceive_I(frame.Get()) : kNoRuntime;
     });
 }
 

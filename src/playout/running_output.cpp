@@ -43,6 +43,7 @@ RunningOutput::RunningOutput(const BoardChannel& _board, OutputPlan _plan, Outpu
                              const IpConfig& _ipConfig)
     : m_board(_board),
       m_owner(std::move(_owner)),
+      m_boardTurn(std::in_place, _board.name),
       m_claim(_board, std::move(_plan), *m_owner.props, _ipConfig),
       m_frameRate(NTV2Format2FrameRate(m_claim.Plan().format.video, RateFolding::Exact)),
       m_outputsVanc(OutputsVanc(m_claim.Plan(), *m_owner.props)),
@@ -53,6 +54,7 @@ RunningOutput::RunningOutput(const BoardChannel& _board, OutputPlan _plan, Outpu
     m_owner.statistics.Stat_Reset();
     ThrowIfFailed(m_thread.Start([this] { RunThread(); }));
     m_claim.Keep();
+    m_boardTurn.reset();
 }
 
 RunningOutput::~RunningOutput() {
@@ -67,6 +69,7 @@ RunningOutput::~RunningOutput() {
             if (!m_ringStarted) m_ringStarted = KX_BOARD_TRY(m_board.card.AutoCirculateStart(m_board.Channel()));
         });
     }
+    BoardStartLock::TakeForStop(m_boardTurn, m_board.name);
 }
 
 bool RunningOutput::Plays(const OutputFormat& _format) const {

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "aja/setup_lock.h"
 #include "base/clock.h"
 #include "base/thread.h"
 #include "playout/caption_inserter.h"
@@ -51,6 +52,8 @@ private:
 
     const BoardChannel& m_board;
     const OutputOwner m_owner;
+    // Held while the claim is made and while it is given back.
+    std::optional<BoardStartLock> m_boardTurn;
     OutputClaim m_claim;
     const NTV2FrameRate m_frameRate;
     const bool m_outputsVanc;

@@ -4,6 +4,7 @@
 #include "props/attribute_list.h"
 #include "props/blanks.h"
 #include "props/node.h"
+#include "props/xml_names.h"
 #include "props/xml_scanner.h"
 
 namespace kx::XMLParse {
@@ -21,6 +22,12 @@ bool IsLowerCase(std::wstring_view _name) {
 
 std::wstring NodeNameOf(const Tag& _tag) {
     return _tag.kind == TagKind::Section ? std::wstring(_tag.name) : ToLower(_tag.name);
+}
+
+// The names that a set would take, and the markup of a text. A tree read from any text can then be written, and what
+// is written reads back as the same tree.
+bool IsReadableElementName(std::wstring_view _name) {
+    return IsMarkupName(_name) || IsWritableElementName(_name);
 }
 
 // Unlike the name=value lists of hosts, a tag's values may hold references by number.
@@ -47,7 +54,9 @@ HRESULT XMLNodeImpl::LoadXML(std::wstring_view _text, LoadMode _mode) {
     _text = _text.substr(0, _text.find(L'\0'));
     const XMLNodePtr draft = CreateNode();
     const Tag first = _mode == LoadMode::ContentsOnly ? Tag{TagKind::Opening, {}, {}, {}} : FindFirstElement(_text);
-    if (first.kind == TagKind::End || first.kind == TagKind::Nameless) {
+    const bool isElement = first.kind == TagKind::Opening || first.kind == TagKind::Empty;
+    if (first.kind == TagKind::End || first.kind == TagKind::Nameless ||
+        (isElement && _mode != LoadMode::ContentsOnly && !IsReadableElementName(first.name))) {
         TakeContentOf(*draft);
         return E_INVALIDARG;
     }
@@ -80,6 +89,8 @@ bool XMLNodeImpl::ReadContent(std::wstring_view _text, std::wstring_view _closin
             node.AppendText(DecodeText(tag.content));
         } else if (tag.kind == TagKind::Closing && EqualsNoCase(tag.name, open.back().name)) {
             open.pop_back();
+        } else if ((tag.kind == TagKind::Opening || tag.kind == TagKind::Empty) && !IsReadableElementName(tag.name)) {
+            node.AppendText(tag.markup);
         } else if (tag.kind == TagKind::Opening || tag.kind == TagKind::Empty) {
             if (open.size() > _levelsLeft) return false;
             const XMLNodePtr child = IsLowerCase(tag.name) ? CreateNode(tag.name) : CreateNode(NodeNameOf(tag));

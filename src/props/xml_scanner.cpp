@@ -112,6 +112,7 @@ Tag FindTag(std::wstring_view& _text) {
         _text = {};
     } else if (!markup.starts_with(L"<?") && !markup.starts_with(L"<!--")) {
         _text = ReadTag(markup, tag);
+        tag.markup = markup.substr(0, markup.size() - _text.size());
     } else if (const size_t length = CommentLength(markup); length != kNowhere) {
         tag.kind = TagKind::Comment;
         _text = markup.substr(length);

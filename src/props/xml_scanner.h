@@ -22,6 +22,7 @@ struct Tag {
     std::wstring_view textBefore;
     std::wstring_view name;     // in the text's own case; for a section, its marker
     std::wstring_view content;  // the attribute list, or a section's text
+    std::wstring_view markup;   // the whole tag, from its '<'
 };
 
 // Cuts the next tag, and the text before it, off the front of the text.

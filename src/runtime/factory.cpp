@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "com/error.h"
 #include "com/ptr.h"
+#include "log/log.h"
 #include "runtime/loader.h"
 
 namespace kx {
@@ -44,13 +45,31 @@ private:
     bool m_active = false;
 };
 
+// Told once for each time that the module is used, since every call that needs the runtime looks for it again.
+std::atomic<bool> g_toldMissing;
+
+void TellMissing(HRESULT _created, const std::wstring& _manifest, HRESULT _loaded) {
+    if (g_toldMissing.exchange(true)) return;
+    const bool hasManifest = GetFileAttributesW(_manifest.c_str()) != INVALID_FILE_ATTRIBUTES;
+    wchar_t runtimeClass[40] = {};
+    StringFromGUID2(CLSID_KXRuntime, runtimeClass, static_cast<int>(std::size(runtimeClass)));
+    KX_LOG(kLogError,
+           L"###Err### RUNTIME NOT FOUND: COM did not create %ws%ws%ws (hr=%08X), "
+           L"and none was made from %ws (hr=%08X)",
+           runtimeClass, hasManifest ? L" with the manifest " : L"", hasManifest ? _manifest.c_str() : L"", _created,
+           KXFactory_DllPlaces().c_str(), _loaded);
+}
+
 CComPtr<IKXFactory> CreateFactory() {
     // A host that ships the runtime without registering it names it in a manifest beside its program.
-    const ActCtxScope manifest(Path_OfModule(nullptr) + L".manifest");
+    const std::wstring manifestPath = Path_OfModule(nullptr) + L".manifest";
+    const ActCtxScope manifest(manifestPath);
     CComPtr<IKXFactory> factory;
-    if (FAILED(CoCreateInstance(CLSID_KXRuntime, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER,
-                                __uuidof(IKXFactory), factory.PutVoid()))) {
-        KXFactory_LoadFromDll(CLSID_KXRuntime, factory);
+    const HRESULT created = CoCreateInstance(CLSID_KXRuntime, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER,
+                                             __uuidof(IKXFactory), factory.PutVoid());
+    if (FAILED(created)) {
+        const HRESULT loaded = KXFactory_LoadFromDll(CLSID_KXRuntime, factory);
+        if (!factory) TellMissing(created, manifestPath, loaded);
     }
     return factory;
 }
@@ -74,6 +93,7 @@ void KXFactory_Close() noexcept {
     const auto object = Query<IKXObject>(g_factory.load());
     if (object) object->ObjectClose();
     CComPtr<IKXFactory>::Adopt(g_factory.exchange(nullptr)).Release();
+    g_toldMissing = false;
 }
 
 HRESULT KXFactory_PropsSet(std::wstring_view _name, std::wstring_view _value) {

@@ -33,11 +33,7 @@ private:
 };
 
 HMODULE Load(const std::wstring& _path, std::wstring_view _ownPath) noexcept {
-    if (EqualsNoCase(_path, _ownPath)) return ThisModule();
-    const HMODULE module =
-        LoadLibraryExW(_path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
-    const bool flagsUnknown = !module && GetLastError() == ERROR_INVALID_PARAMETER;
-    return flagsUnknown ? LoadLibraryW(_path.c_str()) : module;
+    return EqualsNoCase(_path, _ownPath) ? ThisModule() : Path_LoadLibrary(_path);
 }
 
 HMODULE FindRuntime() {
@@ -62,6 +58,13 @@ HMODULE RuntimeModule() {
 }
 
 }  // namespace
+
+std::wstring KXFactory_DllPlaces() {
+    const std::wstring ownPath = Path_OfModule(ThisModule());
+    const std::wstring pattern = Path_AddWildcard(kRuntimeFile);
+    return Path_Combine(ownPath, kRuntimeFile) + L", " + Path_Combine(ownPath, pattern) + L" or " +
+           Path_Combine(ownPath, Path_AddPrefix(pattern, kVendorPrefix));
+}
 
 HRESULT KXFactory_LoadFromDll(REFCLSID _class, CComPtr<IKXFactory>& _factory) {
     const HMODULE module = RuntimeModule();

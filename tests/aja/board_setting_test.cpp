@@ -86,7 +86,7 @@ TEST_F(SharedSettings, LastUserOfAnyLivingProcessPutsTheFirstUsersValueBack) {
     // Whoever comes after a user that died is the last, and puts back what that one found.
     holder.Kill();
     Start(NTV2_CHANNEL2).reset();
-    EXPECT_EQ(m_value, 7U);
+    EXPECT_EQ(m_value, ULWord{NTV2_DISABLE_TASKS});
 }
 
 // Like their channels' locks, from the second on.
@@ -120,6 +120,19 @@ TEST_F(SharedSettings, TwoStopsAtOncePutTheValueBackOnce) {
         ASSERT_EQ(m_value, kFound) << "round " << round;
         ASSERT_EQ(m_writes, 1) << "round " << round;
     }
+}
+
+// A process that this one may not open, such as one that runs elevated, still relies on what it took.
+TEST(ProcessLife, OneThatMayNotBeOpenedLives) {
+    test::OtherProcess other(L"lock_holder.exe mutex \"" + Format(L"Life %lu", GetCurrentProcessId()) + L"\"");
+    ASSERT_TRUE(other.Holds());
+    const CSmartHandle living(OpenProcess(SYNCHRONIZE, FALSE, other.Id()));
+    ASSERT_TRUE(living);
+    EXPECT_TRUE(LivesAsOpened(living.Get(), ERROR_SUCCESS));
+    EXPECT_TRUE(LivesAsOpened(nullptr, ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(LivesAsOpened(nullptr, ERROR_INVALID_PARAMETER));  // no such process
+    other.LetGo();
+    EXPECT_FALSE(LivesAsOpened(living.Get(), ERROR_SUCCESS));
 }
 
 }  // namespace

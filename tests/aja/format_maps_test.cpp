@@ -63,16 +63,28 @@ TEST(FormatMaps, SegmentedAndLevelBFormatsAreCapturedButNeverPlayed) {
     }
 }
 
-TEST(FormatMaps, OnlyFiftyToSixtyFoldOntoHalfTheirRate) {
+TEST(FormatMaps, RatesFoldOntoTheirFamily) {
     const std::tuple<int, NTV2FrameRate, NTV2FrameRate> cases[] = {
         {23, NTV2_FRAMERATE_5000, NTV2_FRAMERATE_2500},       {24, NTV2_FRAMERATE_5994, NTV2_FRAMERATE_2997},
         {5, NTV2_FRAMERATE_6000, NTV2_FRAMERATE_3000},        {19, NTV2_FRAMERATE_2997, NTV2_FRAMERATE_2997},
-        {116, NTV2_FRAMERATE_4800, NTV2_FRAMERATE_4800},      {109, NTV2_FRAMERATE_12000, NTV2_FRAMERATE_12000},
+        {116, NTV2_FRAMERATE_4800, NTV2_FRAMERATE_2400},      {109, NTV2_FRAMERATE_12000, NTV2_FRAMERATE_3000},
         {31, NTV2_FRAMERATE_UNKNOWN, NTV2_FRAMERATE_UNKNOWN},
     };
     for (const auto& [number, exact, folded] : cases) {
         EXPECT_EQ(NTV2Format2FrameRate(Board(number), RateFolding::Exact), exact) << number;
         EXPECT_EQ(NTV2Format2FrameRate(Board(number), RateFolding::Folded), folded) << number;
+    }
+}
+
+// The rate lock of multi-format mode lets a mix run exactly when the board can run it.
+TEST(FormatMaps, FoldedRatesAgreeExactlyWhereTheBoardRunsThemSideBySide) {
+    for (int first = 0; first < 512; ++first) {
+        for (int second = first; second < 512; ++second) {
+            const NTV2FrameRate one = NTV2Format2FrameRate(Board(first), RateFolding::Folded);
+            const NTV2FrameRate other = NTV2Format2FrameRate(Board(second), RateFolding::Folded);
+            if (one == NTV2_FRAMERATE_UNKNOWN || other == NTV2_FRAMERATE_UNKNOWN) continue;
+            EXPECT_EQ(one == other, IsMultiFormatCompatible(Board(first), Board(second))) << first << " " << second;
+        }
     }
 }
 

@@ -29,11 +29,18 @@ protected:
     }
     void Load() { ASSERT_EQ(Load(test::AsText(m_document)), L"valid"); }
 
-    HRESULT Receive(NTV2VideoFormat _format = NTV2_FORMAT_UNKNOWN) {
-        return m_receive.SetupBoard2110(m_card, NTV2_CHANNEL2, _format, m_audioChannels);
-    }
+    HRESULT Receive(NTV2VideoFormat _format = NTV2_FORMAT_UNKNOWN) { return SetUp(m_receive, NTV2_CHANNEL2, _format); }
     HRESULT Transmit(NTV2VideoFormat _format = NTV2_FORMAT_UNKNOWN) {
-        return m_transmit.SetupBoard2110(m_card, NTV2_CHANNEL1, _format, m_audioChannels);
+        return SetUp(m_transmit, NTV2_CHANNEL1, _format);
+    }
+    // As a start that succeeds, alone on the board.
+    HRESULT SetUp(const IpConfig& _config, NTV2Channel _channel, NTV2VideoFormat _format) {
+        const BoardChannel board{m_card, DEVICE_ID_KONAIP_2110, ChannelName{L"IP", L"IP", 0, _channel}};
+        BoardChanges changes(m_card);
+        std::optional<SharedSetting> network;
+        const HRESULT result = _config.SetupBoard2110({board, changes, network}, _format, m_audioChannels);
+        changes.Keep();
+        return result;
     }
     rx_2110Config Receiver(int _stream) { return m_rig.Network().receivers.at(_stream).config; }
 

@@ -3,7 +3,7 @@
 //
 //     lock_holder channel BOARD | format BOARD | mutex NAME | setting BOARD
 //
-// With "setting" it holds channel 1 and relies on the board's task mode, which it finds at 7 and leaves alone.
+// With "setting" it holds channel 1 and relies on the board's task mode, which it finds disabled and leaves alone.
 #include <cstdio>
 #include <optional>
 
@@ -24,7 +24,7 @@ int main(int _argc, char** _argv) {
     std::optional<kx::SharedSetting> setting;
     if (kind == "channel") locker = kx::AJALocker::LockChannel({L"AJA " + name, name, 0, NTV2_CHANNEL1});
     if (kind == "setting" && (locker = kx::AJALocker::LockChannel(board.name))) {
-        const kx::Setting<ULWord> access{[](CNTV2Card&, ULWord& _value) { return _value = 7, true; },
+        const kx::Setting<ULWord> access{[](CNTV2Card&, ULWord& _value) { return _value = NTV2_DISABLE_TASKS, true; },
                                          [](CNTV2Card&, ULWord) { return true; }};
         setting.emplace(board, kx::BoardSetting::TaskMode, access, ULWord{2});
     }

@@ -165,19 +165,26 @@ TEST_F(Device, BoardWithOneFormatTakesFurtherChannelsOnlyInThatFormat) {
     EXPECT_EQ(Channel(1)->Capture_Start({}, nullptr), S_OK);
 }
 
+// Sound that is switched off asks for no other sound: the switch works while the capture runs, whatever it asked for.
 TEST_F(Device, SecondStartWithTheSamePictureChangesNothing) {
     AddBoard(DEVICE_ID_CORVID88);
     rig.Generate(Sdi(1), {kHd});
     const auto device = Channel(0);
-    ASSERT_EQ(device->Capture_Start({}, nullptr), S_OK);
-    ASSERT_TRUE(rig.WaitUntilWaiting(NTV2_CHANNEL1));
-    EXPECT_EQ(device->Capture_Start(Wanted(eMVF_HD1080_50i), nullptr), S_FALSE);
-    // Sound that is switched off asks for no other sound: the switch works while the capture runs.
-    AVProps silent = Wanted(eMVF_HD1080_50i);
-    silent.audio.channels = kAudioDisabled;
-    EXPECT_EQ(device->Capture_Start(silent, nullptr), S_FALSE);
-    EXPECT_NE(rig.Status(NTV2_CHANNEL1).state, NTV2_AUTOCIRCULATE_DISABLED);
-    EXPECT_EQ(rig.Status(NTV2_CHANNEL1).starts, 1U);
+    for (const AudProps asked : {AudProps{}, AudProps{8, 48000, 32}}) {
+        SCOPED_TRACE(asked.channels);
+        AVProps first = Wanted(eMVF_HD1080_50i);
+        first.audio = asked;
+        const uint64_t starts = rig.Status(NTV2_CHANNEL1).starts;
+        ASSERT_EQ(device->Capture_Start({.audio = asked}, nullptr), S_OK);
+        ASSERT_TRUE(rig.WaitUntilWaiting(NTV2_CHANNEL1));
+        EXPECT_EQ(device->Capture_Start(first, nullptr), S_FALSE);
+        AVProps silent = first;
+        silent.audio.channels = kAudioDisabled;
+        EXPECT_EQ(device->Capture_Start(silent, nullptr), S_FALSE);
+        EXPECT_NE(rig.Status(NTV2_CHANNEL1).state, NTV2_AUTOCIRCULATE_DISABLED);
+        EXPECT_EQ(rig.Status(NTV2_CHANNEL1).starts, starts + 1);
+        EXPECT_EQ(device->Capture_Stop(), S_OK);
+    }
 }
 
 // A start without sound captures with the board's own; sound that is asked for again is a change.
@@ -207,7 +214,7 @@ TEST_F(Device, StopEndsBesideAStalledHolderOfTheBoardsRecord) {
     rig.Generate(Sdi(1), {kHd});
     ASSERT_EQ(device->Capture_Start(Wanted(eMVF_HD1080_50i), nullptr), S_OK);
     ASSERT_TRUE(rig.WaitUntilWaiting(NTV2_CHANNEL1));
-    const std::wstring name = L"Kestrix.AJA2.BoardSettings3-" + board + L".Mutex";
+    const std::wstring name = L"Kestrix.AJA2.BoardSettings4-" + board + L".Mutex";
     const CSmartHandle mutex(CreateMutexW(nullptr, TRUE, name.c_str()));
     ASSERT_TRUE(mutex);
     std::future<HRESULT> stop = std::async(std::launch::async, [&] { return device->Capture_Stop(); });

@@ -30,7 +30,7 @@ TEST_F(Recovery, LostSignalFreesTheFormatLockAndItsReturnIsABreak) {
     EXPECT_FALSE(IsBreak(host.Next()));
 }
 
-TEST_F(Recovery, NewFormatIsFollowedUnderTheLockOfTheOld) {
+TEST_F(Recovery, NewFormatIsFollowedUnderItsOwnLock) {
     Host host = Open();
     host.Next();
     // The second change comes in the middle of the set-up for the first.
@@ -42,7 +42,8 @@ TEST_F(Recovery, NewFormatIsFollowedUnderTheLockOfTheOld) {
     const Frame frame = host.FirstOfSetup(3);
     EXPECT_EQ(InfoOf(frame).props.video.videoFormat, eMVF_HD720_5994p);
     EXPECT_TRUE(HasPictureOf(frame, {NTV2_FORMAT_720p_5994}));
-    EXPECT_EQ(AJALocker::IsFormatLocked(board, kSd.format, true), FormatLock::SameKey);
+    EXPECT_EQ(AJALocker::IsFormatLocked(board, NTV2_FORMAT_720p_5994, true), FormatLock::SameKey);
+    EXPECT_EQ(AJALocker::IsFormatLocked(board, kSd.format, true), FormatLock::OtherKey);
 }
 
 TEST_F(Recovery, SignalWaitsWhileTheBoardIsHeldForAnotherRate) {

@@ -124,6 +124,7 @@ TEST_F(Formats, InputFormatIsCompletedAndRestartsTheDeviceOnlyWhenItChanges) {
 }
 
 TEST_F(Formats, InputThatTheDeviceCannotTakeLeavesTheStoredOne) {
+    const OpenLog log;
     ASSERT_EQ(SetVideo(eMFT_Input, Video(eMVF_PAL)), S_OK);
     ASSERT_EQ(SetAudio(eMFT_Input, {2, 48000, 32, 0}), S_OK);
     journal.clear();
@@ -143,6 +144,7 @@ TEST_F(Formats, InputThatTheDeviceCannotTakeLeavesTheStoredOne) {
 
     EXPECT_EQ(StoredVideo(eMFT_Input).videoFormat, eMVF_PAL);
     EXPECT_EQ(StoredAudio(eMFT_Input), Fields({2, 48000, 32, 0}));
+    EXPECT_EQ(log.Lines("Video format is not supported").size(), 2U) << log.Text();
 }
 
 TEST_F(Formats, OnlyTheInputMayHaveALayoutThatCannotBeConvertedTo) {

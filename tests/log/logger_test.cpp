@@ -47,6 +47,36 @@ TEST_F(Logger, LinesStandBetweenTheHeadAndTheCloseLine) {
     EXPECT_EQ(GetModuleHandleW(kLibrary), nullptr);
 }
 
+std::string Repeated(const std::string& _text, size_t _times) {
+    std::string repeated;
+    for (size_t i = 0; i < _times; ++i) repeated += _text;
+    return repeated;
+}
+
+// A caption's null pair, a name or a host's text may hold any character; the file must stay one that grep reads.
+TEST_F(Logger, EveryLineIsTextWhateverItsArgumentsHold) {
+    const std::wstring filler(1500, L'x');
+    const struct {
+        std::wstring text;
+        std::string message;
+    } kCases[] = {
+        {L"a\x01z\x1B[0m\x7F\x85\x9F\xA0\u00e9", "a\\x01z\\x1B[0m\\x7F\\x85\\x9F\xC2\xA0\xC3\xA9"},
+        {L"tab\tand\r\nlines", "tab\tand\r\nlines"},
+        {filler + L'\x02', std::string(1500, 'x') + "\\x02"},
+        {std::wstring(400, L'\x03'), Repeated("\\x03", 400)},
+    };
+    m_logger.Start();
+    KX_LOG(kLogTrace, L"pair=[%hc,%hc] %wc", 0, 'A', L'\0');
+    for (const auto& test : kCases) KX_LOG(kLogTrace, L"text=%ws", test.text.c_str());
+    m_logger.Stop();
+
+    EXPECT_EQ(m_log.FirstNonText(), std::string::npos) << testing::PrintToString(m_log.Text());
+    const auto lines = m_log.Lines();
+    ASSERT_EQ(lines.size(), std::size(kCases) + 3) << m_log.Text();
+    EXPECT_EQ(lines[1].message, "pair=[\\x00,A] \\x00");
+    for (size_t i = 0; i < std::size(kCases); ++i) EXPECT_EQ(lines[i + 2].message, "text=" + kCases[i].message);
+}
+
 TEST_F(Logger, UnselectedModuleWritesNothingAndEvaluatesNoArgument) {
     m_log.Set(L"log.modules", L"another");
     m_logger.Start();
@@ -113,7 +143,7 @@ TEST_F(Logger, LibraryBesideTheRuntimeComesFirstAndMustBeComplete) {
     const test::PrivateRegistry classes(HKEY_CLASSES_ROOT);
     classes.Set(L"CLSID\\{4F365177-473F-4ad5-A5C2-428FE0C8E03E}\\InprocServer32", nullptr,
                 (folder.Path() / L"Quintara.Runtime.dll").wstring());
-    EXPECT_TRUE(LogLibrary().HasEntryPoints()) << "with none there, the search path is tried";
+    EXPECT_TRUE(LogLibrary().HasEntryPoints()) << "with none there, the one beside the program is taken";
 
     std::filesystem::copy_file(L"incomplete_log_library.dll", folder.Path() / kLibrary);
     m_logger.Start();

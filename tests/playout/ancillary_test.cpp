@@ -3,6 +3,7 @@
 
 #include "playout/player.h"
 #include "support/cue.h"
+#include "support/open_log.h"
 
 namespace kx::test {
 namespace {
@@ -38,17 +39,31 @@ Frame Captioned(const Studio& _studio, eMVideoFormat _format, uint32_t _flags = 
     return frame;
 }
 
+// On every LTC output that the board has.
 TEST(PlayoutAncillary, TimecodeIsOnTheChannelsOwnOutputAndOnLtc) {
-    Studio studio;
-    const Player player(studio.rig, 5);
-    const Frame frame = studio.runtime.MakeFrame(eMVF_NTSC);
-    SetTime(frame, {.timecode = {12, 34, 56, 7}});
-    player.Show(frame);
-    const ntv2sim::Timecodes sent = studio.On(Sdi(6)).timecodes;
-    for (const NTV2_RP188& code : {sent.vitc, sent.ltc, studio.rig.OutputTimecode(NTV2_TCINDEX_LTC1)}) {
-        EXPECT_STREQ(CRP188(code, kTCFormat30fpsDF).GetRP188CString(), "12:34:56;07");
+    const struct {
+        NTV2DeviceID model;
+        int device;
+        std::vector<NTV2TCIndex> ltc;
+    } cases[] = {
+        {DEVICE_ID_CORVID88, 5, {NTV2_TCINDEX_LTC1}},
+        {DEVICE_ID_CORVID24, 1, {NTV2_TCINDEX_LTC1, NTV2_TCINDEX_LTC2}},
+    };
+    for (const auto& [model, device, ltc] : cases) {
+        SCOPED_TRACE(model);
+        Studio studio(model);
+        const Player player(studio.rig, device);
+        const Frame frame = studio.runtime.MakeFrame(eMVF_NTSC);
+        SetTime(frame, {.timecode = {12, 34, 56, 7}});
+        player.Show(frame);
+        const ntv2sim::Timecodes sent = studio.On(Sdi(device + 1)).timecodes;
+        std::vector<NTV2_RP188> codes = {sent.vitc, sent.ltc};
+        for (const NTV2TCIndex slot : ltc) codes.push_back(studio.rig.OutputTimecode(slot));
+        for (const NTV2_RP188& code : codes) {
+            EXPECT_STREQ(CRP188(code, kTCFormat30fpsDF).GetRP188CString(), "12:34:56;07");
+        }
+        EXPECT_FALSE(studio.rig.OutputTimecode(NTV2_TCINDEX_SDI1).IsValid());
     }
-    EXPECT_FALSE(studio.rig.OutputTimecode(NTV2_TCINDEX_SDI1).IsValid());
 }
 
 // A board has one LTC output for all its channels, which a reader would see carry the timecodes of all that play by
@@ -106,6 +121,19 @@ TEST(PlayoutAncillary, CaptionsTakeTheFormsThatAreAskedFor) {
         EXPECT_TRUE(packets[cdps] == (Packet{12, kPair, {0x8C, 0xC1, 0xC2}}));
         EXPECT_TRUE(packets[cdps + 1] == (Packet{13, kPair, {0x0C, 0x43, 0xC4}}));
     }
+}
+
+// Its bytes, without their parity bits, are zeros, which the log shows in letters.
+TEST(PlayoutAncillary, NullPairIsLoggedAsText) {
+    Studio studio;
+    const OpenLog log;
+    const Player player(studio.rig, 0, {{L"cc_output", L"7"}});
+    Frame frame = studio.runtime.MakeFrame(eMVF_NTSC);
+    SetBlob(frame, L"C608", {0x80, 0x80, 0x80, 0x80});
+    player.Show(frame);
+
+    EXPECT_EQ(log.FirstNonText(), std::string::npos) << testing::PrintToString(log.Text());
+    EXPECT_TRUE(log.Contains("SEND CC608(ANC):128,128=[\\x00,\\x00]")) << log.Text();
 }
 
 TEST(PlayoutAncillary, PacketGoesWithTheFieldThatHasItsLine) {

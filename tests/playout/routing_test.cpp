@@ -62,7 +62,8 @@ TEST(PlayoutRouting, HdmiStaysWithThePlayoutWhoseLineItIs) {
     // Refused before it writes anything, so that the running channels see nothing of it.
     const ntv2sim::BoardState running = studio.rig.State();
     const Player alsoOnHdmi(studio.rig, 3, {{L"line-out", L"hdmi"}, {L"ref-in", L"external"}});
-    studio.rig.StartTrace();
+    // The other players' threads go on calling meanwhile.
+    studio.rig.StartTrace(true);
     EXPECT_EQ(alsoOnHdmi.Put(studio.Picture(eMVF_HD1080_50i, 0, 4)), kChannelBusy);
     for (const ntv2sim::TracedCall& call : studio.rig.StopTrace()) {
         for (const char* write : {"Set", "Write", "Connect", "Disconnect", "Clear", "Enable", "AutoCirculate"}) {

@@ -38,6 +38,23 @@ public:
         return name.find(L"br") != name.npos || name.find(L"tab") != name.npos ? L"x" : name;
     }
 
+    // Hostile XML: tags of any name, with or without attributes, pieces of markup and texts, in any order.
+    std::wstring Markup(size_t _longest) {
+        constexpr std::wstring_view kMarkup[] = {L"<", L"</",   L">",      L"/>",        L"='", L"'",
+                                                 L" ", L"<br>", L"<tab/>", L"<![CDATA[", L"<?", L"<!"};
+        std::wstring text;
+        for (size_t pieces = Below(_longest + 1); pieces > 0; --pieces) {
+            switch (Below(5)) {
+            case 0: text += kMarkup[Below(std::size(kMarkup))]; break;
+            case 1: text += L'<' + Text(4) + (Below(2) == 0 ? L">" : L"/>"); break;
+            case 2: text += L'<' + Text(3) + L' ' + Text(3) + L"='" + Text(4) + L"'>"; break;
+            case 3: text += L"</" + Text(3) + L'>'; break;
+            default: text += Text(8);
+            }
+        }
+        return text;
+    }
+
     uint32_t Bits() { return m_random(); }
 
 private:

@@ -96,6 +96,31 @@ TEST(XmlRoundTrip, NamesThatCannotBeWrittenAreRefusedAndLeaveNoTrace) {
     EXPECT_EQ(Exact(ReadBack(node)), Exact(node));
 }
 
+// A tag that a set would refuse to name a node is read as text, and only as the first element is it refused.
+TEST(XmlRoundTrip, TagsThatNoNodeMayBeNamedAreReadAsText) {
+    const struct {
+        std::wstring_view text;
+        LoadMode mode;
+        std::wstring shape;  // "none" when the read fails
+    } kCases[] = {
+        {L"<a><'''=>c", LoadMode::Element, L"a({<'''=>c})"},
+        {L"<j><\xFFFF!--", LoadMode::Element, L"j({<\xFFFF!--})"},
+        {L"<\xFEFF?", LoadMode::Element, L"none"},
+        {L"<\xFEFF?", LoadMode::ContentsOnly, L"r({<\xFEFF?})"},
+        {L"<r>x<a\x01 v='1'>y</a\x01>z<!x/><b/></r>", LoadMode::Element, L"r({x<a\x01 v='1'>yz<!x/>}b())"},
+        {L"<r><BR><Tab/></r>", LoadMode::Element, L"r(br()tab())"},
+    };
+    for (const auto& [text, mode, shape] : kCases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(text)));
+        const XMLNodePtr node = CreateNode(L"r");
+        const HRESULT result = node->LoadXML(text, mode);
+        EXPECT_EQ(result, shape == L"none" ? E_INVALIDARG : S_OK);
+        if (FAILED(result)) continue;
+        EXPECT_EQ(Shape(node), shape);
+        EXPECT_EQ(Exact(ReadBack(node)), Exact(node));
+    }
+}
+
 // Samples of what the module keeps in its trees.
 constexpr std::wstring_view kSampleTrees[] = {
     L"<m-props cc_line_sdi='9' output.buffer_min='3' ref-in='freerun' multiformat='true' aja.ip_config=''/>",
@@ -134,6 +159,34 @@ TEST(XmlRoundTrip, CampaignReadsBackEveryTreeThatItWrites) {
         SCOPED_TRACE(testing::PrintToString(xml));
         EXPECT_EQ(Exact(ReadBack(root)), Exact(root));
     }
+}
+
+// Tags that no node may be named: read as text, and refused as the first element.
+constexpr std::wstring_view kHostileTags[] = {L"<'''=>", L"<\xFEFF?>", L"<\xFFFF!--/>", L"<a\x01 v='1'>"};
+
+// Whatever text is read, the tree can be written, and what is written reads back as the same tree.
+TEST(XmlRoundTrip, CampaignReadsAnyTextIntoATreeThatReadsBackTheSame) {
+    Campaign campaign(20261230);
+    int read = 0;
+    for (int round = 0; round < 20'000 && !HasFailure(); ++round) {
+        const bool hostileStart = round % 3 == 1;
+        std::wstring text(round % 3 == 0 ? L"<r>" : L"");
+        if (hostileStart) text = kHostileTags[campaign.Below(std::size(kHostileTags))];
+        text += campaign.Markup(12);
+        SCOPED_TRACE(testing::PrintToString(text));
+        const XMLNodePtr node = CreateNode(L"r");
+        const LoadMode mode = round % 2 == 0 ? LoadMode::Element : LoadMode::ContentsOnly;
+        const HRESULT result = node->LoadXML(text, mode);
+        if (hostileStart && mode == LoadMode::Element) {
+            EXPECT_EQ(result, E_INVALIDARG) << "a text was read whose first element no node may be named";
+            EXPECT_EQ(Exact(node), L"r[]()");
+        }
+        if (result != S_OK) continue;
+        ++read;
+        SCOPED_TRACE(testing::PrintToString(node->GetXML()));
+        EXPECT_EQ(Exact(ReadBack(node)), Exact(node));
+    }
+    EXPECT_GT(read, 10'000) << "too few texts were read to show anything";
 }
 
 }  // namespace

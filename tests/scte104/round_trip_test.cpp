@@ -91,7 +91,9 @@ TEST(RoundTrip, WhatTheFieldsDoNotDescribePlaysOutAsCaptured) {
 
 // A host's own XML library writes the characters from U+FF00 as they are, where this module's writer escapes them.
 TEST(RoundTrip, NamesAndCharactersPlayOutAsCapturedFromUnescapedText) {
-    const std::string names[] = {"09540D0A", "202041004220", std::string(64, '0').replace(0, 2, "20"), "FF41FE"};
+    // A zero byte shown first is cut as a blank unless its low byte is taken back before the text is read.
+    const std::string names[] = {"09540D0A", "202041004220", std::string(64, '0').replace(0, 2, "20"), "FF41FE",
+                                 "00410042"};
     std::vector<std::string> payloads;
     for (const std::string& name : names) {
         payloads.push_back(SinglePayload(0x000F, "00000001 0002" + name + std::string(64 - name.size(), '0') + "0003"));

@@ -40,28 +40,94 @@ TEST(Circulate, AnOutputPlaysInOrderAndRepeatsWhenItRunsDry) {
     EXPECT_FALSE(bench.card.AutoCirculateStart(NTV2_CHANNEL1));
 }
 
-TEST(Circulate, AFullInputKeepsItsOldestFrames) {
+// As AJA's driver does: at the beginning of each frame the input chooses the slot for the next one. When that is not
+// free, the next frame is written over the present one, which is counted as dropped at once and in the level, while
+// the packets go to the slot that was not free: the oldest frame that the host has not fetched.
+TEST(Circulate, AFullInputWritesOverItsNewestFrameAndPutsThePacketsIntoItsOldest) {
+    Workbench bench;
+    // The frame's number in a packet on line 9, and its timecode.
+    bench.rig.Generate(Sdi(1), {.format = kSd, .edit = [](uint32_t _number, Frame& _frame) {
+                                    _frame.ancillary[0] = {0xFF, 0x80, 9, 0x45, 0x01, 1, static_cast<uint8_t>(_number),
+                                                           0};
+                                    _frame.timecodes.vitc = NTV2_RP188(0, _number, 0);
+                                }});
+    bench.SetUpStores(NTV2_CHANNEL1, 1, kSd);
+    bench.Connect({{NTV2_XptFrameBuffer1Input, NTV2_XptSDIIn1}});
+    bench.StartInput(NTV2_CHANNEL1);
+    // Frames 1 to 6 are held; 7 to 9 were written over, and 10 is being written.
+    bench.rig.Step(10);
+    EXPECT_EQ(CountsOf(bench.card, NTV2_CHANNEL1), Counts(NTV2_AUTOCIRCULATE_RUNNING, 7, 5, 4));
+
+    HostFrame frame;
+    frame.video = Black(kSd);
+    frame.packets.resize(16);
+    const auto take = [&] {
+        EXPECT_TRUE(frame.Transfer(bench.card, NTV2_CHANNEL1));
+        NTV2_RP188 timecode;
+        frame.transfer.GetInputTimeCode(timecode, NTV2_TCINDEX_SDI1);
+        return std::tuple(Picture::PatternNumber(frame.video).value_or(0), frame.packets[6], timecode.fLo);
+    };
+    using Taken = std::tuple<uint32_t, uint8_t, ULWord>;
+    EXPECT_EQ(take(), Taken(1, 9, 1));
+    for (uint8_t number = 2; number <= 6; ++number) EXPECT_EQ(take(), Taken(number, number, number));
+    EXPECT_EQ(CountsOf(bench.card, NTV2_CHANNEL1), Counts(NTV2_AUTOCIRCULATE_RUNNING, 1, 5, 4));
+    // Frame 11 goes over 10 too; only then is the slot after it free.
+    bench.rig.Step(2);
+    EXPECT_EQ(take(), Taken(11, 7, 11));
+    EXPECT_EQ(frame.transfer.GetTransferStatus().GetDroppedFrameCount(), 4U);
+}
+
+// AJA's driver moves the ring's first frame when none is ready, and takes an audio buffer of any size.
+TEST(Circulate, AnInputTransferWithNoFrameReadyMovesTheFirstFrame) {
     Workbench bench;
     bench.rig.Generate(Sdi(1), {kSd});
     bench.SetUpStores(NTV2_CHANNEL1, 1, kSd);
     bench.Connect({{NTV2_XptFrameBuffer1Input, NTV2_XptSDIIn1}});
     bench.StartInput(NTV2_CHANNEL1);
-    bench.rig.Step(10);
-    EXPECT_EQ(CountsOf(bench.card, NTV2_CHANNEL1), Counts(NTV2_AUTOCIRCULATE_RUNNING, 6, 6, 3));
-
     HostFrame frame;
     frame.video = Black(kSd);
-    for (const uint32_t number : {1, 2, 3, 4, 5, 6, 10}) {
-        ASSERT_TRUE(frame.Transfer(bench.card, NTV2_CHANNEL1));
-        EXPECT_EQ(Picture::PatternNumber(frame.video), number);
-        bench.rig.Step();
-    }
-    EXPECT_EQ(frame.transfer.GetTransferStatus().GetDroppedFrameCount(), 3U);
+    frame.audio.resize(8);
+    const LWord first = bench.rig.Status(NTV2_CHANNEL1).startFrame;
+    ASSERT_TRUE(frame.Transfer(bench.card, NTV2_CHANNEL1));
+    EXPECT_EQ(frame.transfer.GetTransferStatus().acTransferFrame, first);
+
+    bench.rig.Step(3);
+    ASSERT_TRUE(frame.Transfer(bench.card, NTV2_CHANNEL1));
+    ASSERT_TRUE(frame.Transfer(bench.card, NTV2_CHANNEL1));
+    EXPECT_EQ(frame.transfer.GetTransferStatus().acTransferFrame, first + 1);
+    EXPECT_EQ(Picture::PatternNumber(frame.video), 2U);
+    // The count is that of the frame's audio; the buffer took what it could.
+    EXPECT_GT(frame.transfer.GetCapturedAudioByteCount(), frame.audio.size() * sizeof(int32_t));
+
+    ASSERT_TRUE(frame.Transfer(bench.card, NTV2_CHANNEL1));
+    EXPECT_EQ(frame.transfer.GetTransferStatus().acTransferFrame, first);
+}
+
+// AJA's driver has an engine for each direction: an Init for input turns the frame store round beside a running
+// output, whose own engine runs on unseen and still refuses a new Init.
+TEST(Circulate, AnInputMayBeInitialisedBesideTheChannelsRunningOutput) {
+    Workbench bench;
+    bench.rig.Generate(Sdi(1), {kSd});
+    bench.SetUpStores(NTV2_CHANNEL1, 1, kSd);
+    bench.Connect({{NTV2_XptFrameBuffer1Input, NTV2_XptSDIIn1}});
+    bench.StartOutput(NTV2_CHANNEL1);
+    bench.rig.Step();
+    ASSERT_TRUE(bench.card.AutoCirculateInitForInput(NTV2_CHANNEL1, 7));
+    EXPECT_TRUE(bench.rig.Status(NTV2_CHANNEL1).input);
+    EXPECT_TRUE(bench.rig.State().channels[NTV2_CHANNEL1].capturing);
+    ASSERT_TRUE(bench.card.AutoCirculateStart(NTV2_CHANNEL1));
+    EXPECT_EQ(bench.Receive(NTV2_CHANNEL1).transfer.GetTransferStatus().acTransferFrame,
+              bench.rig.Status(NTV2_CHANNEL1).startFrame);
+
+    ASSERT_TRUE(bench.card.AutoCirculateStop(NTV2_CHANNEL1));
+    EXPECT_FALSE(bench.card.AutoCirculateInitForOutput(NTV2_CHANNEL1));
+    EXPECT_EQ(bench.TakeMisuses(), 1U);
 }
 
 TEST(Circulate, RingsArePlacedInFreeMemoryByTheirFrameSize) {
     Workbench bench;
     bench.SetUpStores(NTV2_CHANNEL5, 4, NTV2_FORMAT_4x1920x1080p_2500);
+    bench.SetUpStores(NTV2_CHANNEL1, 2, kHd);  // of one family of rates with the 4K picture
     bench.StartOutput(NTV2_CHANNEL1);
     bench.StartInput(NTV2_CHANNEL5);
     bench.StartInput(NTV2_CHANNEL2);
@@ -83,9 +149,6 @@ TEST(Circulate, AWrongCallFailsAndIsRecorded) {
     const std::pair<const char*, std::function<bool(Workbench&)>> cases[] = {
         {"video beyond the frame", [&](Workbench& _b) { return transfer(_b, NTV2_CHANNEL1, picture + 4, 0); }},
         {"video buffer short", [&](Workbench& _b) { return transfer(_b, NTV2_CHANNEL2, picture / 2, 0); }},
-        {"audio buffer short", [&](Workbench& _b) { return transfer(_b, NTV2_CHANNEL2, picture, 8); }},
-        {"nothing captured",
-         [&](Workbench& _b) { return !transfer(_b, NTV2_CHANNEL2, 0, 0) || transfer(_b, NTV2_CHANNEL2, 0, 0); }},
         {"ring full",
          [&](Workbench& _b) {
              for (int i = 0; i < 6; ++i) EXPECT_TRUE(_b.Send(NTV2_CHANNEL1, {}));

@@ -26,19 +26,40 @@ std::jthread Player(Workbench& _bench) {
     });
 }
 
+// One board each: in multi-format mode a board runs only rates of one family side by side.
 TEST(Clocks, EachChannelIsInterruptedAtItsOwnRate) {
-    Workbench bench;
-    const NTV2VideoFormat formats[] = {kHd, NTV2_FORMAT_720p_5994, NTV2_FORMAT_1080p_2398, NTV2_FORMAT_1080p_5000_B};
-    for (ULWord i = 0; i < 4; ++i) {
-        bench.rig.Generate(Sdi(static_cast<int>(i) + 1), {.format = formats[i], .audioChannels = 0});
-        bench.SetUpStores(GetNTV2ChannelForIndex(i), 1, formats[i]);
-        bench.StartInput(GetNTV2ChannelForIndex(i));
+    const std::pair<NTV2VideoFormat, ULWord> cases[] = {
+        {kHd, 500}, {NTV2_FORMAT_720p_5994, 1200}, {NTV2_FORMAT_1080p_2398, 480}, {NTV2_FORMAT_1080p_5000_B, 1001}};
+    for (const auto& [format, frames] : cases) {
+        Workbench bench;
+        bench.rig.Generate(Sdi(2), {.format = format, .audioChannels = 0});
+        bench.SetUpStores(NTV2_CHANNEL2, 1, format);
+        bench.StartInput(NTV2_CHANNEL2);
+        bench.rig.Advance(20'020ms);
+        const ChannelStatus status = bench.rig.Status(NTV2_CHANNEL2);
+        EXPECT_EQ(status.processed + status.dropped + 1, frames) << "the last one is not complete";
     }
-    bench.rig.Advance(20'020ms);
-    const ULWord frames[] = {500, 1200, 480, 1001};
-    for (ULWord i = 0; i < 4; ++i) {
-        const ChannelStatus status = bench.rig.Status(GetNTV2ChannelForIndex(i));
-        EXPECT_EQ(status.processed + status.dropped + 1, frames[i]) << "the last one is not complete";
+}
+
+// As AJA's driver: a picture that is not progressive, nor of level B, interrupts at each field, and AutoCirculate
+// takes and plays a frame at the first field only.
+TEST(Clocks, AnInterlacedPictureInterruptsAtEachFieldAndCirculatesAtTheFirst) {
+    constexpr auto kInterrupt = 20ms;  // a field of 25 frames or a frame of 50 each second
+    const std::pair<NTV2VideoFormat, ULWord> cases[] = {
+        {kHd, 2}, {NTV2_FORMAT_1080psf_2500_2, 2}, {kSd, 2}, {NTV2_FORMAT_1080p_5000_B, 1}, {NTV2_FORMAT_720p_5000, 1}};
+    for (const auto& [format, perFrame] : cases) {
+        SCOPED_TRACE(format);
+        Workbench bench;
+        bench.Loop(format);
+        for (int i = 0; i < 4; ++i) ASSERT_TRUE(bench.Send(NTV2_CHANNEL1, Black(format)));
+        for (int i = 0; i < 4; ++i) {
+            bench.rig.Advance(kInterrupt);
+            EXPECT_TRUE(bench.card.WaitForOutputVerticalInterrupt(NTV2_CHANNEL1));
+            EXPECT_TRUE(bench.card.WaitForInputVerticalInterrupt(NTV2_CHANNEL2));
+        }
+        const ULWord frames = 4 / perFrame;
+        EXPECT_EQ(bench.rig.Status(NTV2_CHANNEL1).processed, frames);
+        EXPECT_EQ(bench.rig.Status(NTV2_CHANNEL2).processed, frames - 1) << "the first is still coming in";
     }
 }
 
@@ -105,7 +126,8 @@ TEST(Clocks, WithoutARigACabledCorvid88RunsInRealTime) {
     card.Connect(NTV2_XptSDIOut7Input, NTV2_XptFrameBuffer7YUV);
     card.SubscribeInputVerticalEvent(NTV2_CHANNEL8);
     EXPECT_EQ(card.GetInputVideoFormat(NTV2_INPUTSOURCE_SDI8), NTV2_FORMAT_1080i_5994);
-    EXPECT_TRUE(card.WaitForInputVerticalInterrupt(NTV2_CHANNEL8, 7));
+    // Seven frames of fields.
+    EXPECT_TRUE(card.WaitForInputVerticalInterrupt(NTV2_CHANNEL8, 14));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 200ms);
 }
 

@@ -53,7 +53,8 @@ TEST(LargePictures, SquaresSplitAndJoinAsTheyAreCabled) {
 
     bench.card.Set4kSquaresEnable(true, NTV2_CHANNEL1);
     bench.rig.Step();
-    EXPECT_EQ(bench.card.GetInputVideoFormat(NTV2_INPUTSOURCE_SDI5), kQuarter);
+    // The board names the whole picture in each link's payload identifier.
+    EXPECT_EQ(bench.card.GetInputVideoFormat(NTV2_INPUTSOURCE_SDI5), kSquares);
     for (int i = 0; i < 4; ++i) EXPECT_SAME_BYTES(bench.PictureOn(Sdi(i + 1)), Square(picture, 3840, i)) << i;
     EXPECT_SAME_BYTES(bench.Receive(NTV2_CHANNEL5).video, picture);
 
@@ -115,7 +116,7 @@ TEST(LargePictures, EightKLeavesAndArrivesAsFour4KLinks) {
     bench.rig.GenerateSquares(Sdi(1), {k8K});
     RouteSquaresIn(bench, 0);
     bench.StartInput(NTV2_CHANNEL1);
-    EXPECT_EQ(bench.card.GetInputVideoFormat(NTV2_INPUTSOURCE_SDI4), kUhd);
+    EXPECT_EQ(bench.card.GetInputVideoFormat(NTV2_INPUTSOURCE_SDI4), k8K);
     const Bytes picture = bench.Receive(NTV2_CHANNEL1).video;
     EXPECT_SAME_BYTES(picture, Picture::Pattern(k8K, false, 1).Bytes());
 

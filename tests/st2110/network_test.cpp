@@ -135,5 +135,68 @@ TEST(Network, StartGoesOnWhenTheBoardRefusesItsSetUp) {
     EXPECT_EQ(station.FindingsOfLoop(), "");
 }
 
+// A document that wants another network than the example: SFP 2 down, another PTP domain and grand master.
+json OtherNetwork() {
+    json document = IpExample();
+    document["network2110"]["sfps"][1]["enable"] = false;
+    document["network2110"]["ptpDomain"] = 5;
+    document["network2110"]["ptpPreferredGMID"] = "01-02-03-04-05-06-07-08";
+    return document;
+}
+
+struct BoardNetwork {
+    ntv2sim::NetworkState network;
+    ULWord ptpDomain;
+    ULWord arbiter;
+    NTV2ReferenceSource reference;
+
+    bool operator==(const BoardNetwork&) const = default;
+};
+
+BoardNetwork NetworkOf(ntv2sim::Rig& _rig, int _board) {
+    ntv2sim::BoardState state = _rig.State(_board);
+    return {_rig.Network(_board), state.registers[ntv2sim::kPtpDomainRegister],
+            state.registers[ntv2sim::kArbiterRegister], state.reference};
+}
+
+// The interfaces are the board's: a channel that starts beside one that sends on them leaves them as that one has
+// them, whatever its own document wants.
+TEST(Network, AStartBesideARunningChannelKeepsItsNetwork) {
+    const LogFiles log;
+    IpStation station;
+    const int board = station.out.board;
+    const Playout playout = station.MakePlayout();
+    ASSERT_EQ(playout.Put(station.runtime.MakeFrame(eMVF_HD1080_50i).Get()), S_OK);
+    const BoardNetwork running = NetworkOf(station.rig, board);
+
+    // The first channel that the board lists for capture is its second.
+    Capture capture(station.module, {NTV2_CHANNEL1, board});
+    capture.Set(kIpConfig, AsText(OtherNetwork()));
+    ASSERT_EQ(capture.Start(), S_OK);
+    BoardNetwork beside = NetworkOf(station.rig, board);
+    EXPECT_EQ(beside.network.interfaces, running.network.interfaces);
+    // The capture's own streams are its own.
+    beside.network.receivers = running.network.receivers;
+    EXPECT_EQ(beside, running);
+    EXPECT_EQ(log.Lines("stays as the channels that run have it").size(), 3U) << log.Text();
+}
+
+// A start that fails gives back the network that it found, which the last channel to run had left, and its senders.
+TEST(Network, AFailedStartGivesBackTheNetworkThatItFound) {
+    IpStation station;
+    const Playout playout = station.MakePlayout();
+    const Frame frame = station.runtime.MakeFrame(eMVF_HD1080_50i);
+    ASSERT_EQ(playout.Put(frame.Get()), S_OK);
+    ASSERT_EQ(playout.Close(), S_OK);
+    const BoardNetwork found = NetworkOf(station.rig, station.out.board);
+
+    json other = OtherNetwork();
+    other["transmitVideo2110"][0]["ssrc"] = 2001;
+    playout.Set(kIpConfig, AsText(other));
+    station.rig.FailOnce("AutoCirculateStart");
+    EXPECT_FALSE(SUCCEEDED(playout.Put(frame.Get())));
+    EXPECT_EQ(NetworkOf(station.rig, station.out.board), found);
+}
+
 }  // namespace
 }  // namespace kx::test

@@ -61,6 +61,18 @@ std::string LogFiles::Text() const {
     return text;
 }
 
+size_t LogFiles::FirstNonText() const {
+    const std::string text = Text();
+    for (size_t at = 0; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        const bool isControl = (byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n') || byte == 0x7F;
+        // U+0080 to U+009F in UTF-8.
+        const bool isC1 = byte == 0xC2 && at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) < 0xA0;
+        if (isControl || isC1) return at;
+    }
+    return std::string::npos;
+}
+
 std::vector<std::filesystem::path> LogFiles::Files() const {
     std::vector<std::filesystem::path> files(std::filesystem::directory_iterator(m_folder.Path()), {});
     std::ranges::sort(files);

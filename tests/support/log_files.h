@@ -42,6 +42,10 @@ public:
     // All files as they stand, for the message of a failed check.
     std::string Text() const;
 
+    // The place in Text() of the first character that is no text: a control character other than a line end or a
+    // tab, DEL, or one of C1. npos when there is none.
+    size_t FirstNonText() const;
+
     std::vector<std::filesystem::path> Files() const;
 
 private:

@@ -61,6 +61,14 @@ void Loop::Run(std::span<Loop* const> _loops, int _frames) {
     }
 }
 
+void Loop::RunFieldByField(int _frames) {
+    for (int frame = 0; frame < _frames; ++frame) {
+        Require(m_rig.StepWhenWaiting(m_out), "the playout does not run");
+        Collect();
+        Play();
+    }
+}
+
 std::string Loop::Findings() const {
     std::string findings = m_findings;
     if (m_received < m_played - kStepsOnTheWay) {

@@ -28,6 +28,9 @@ public:
     void Run(int _frames = 12) { Run(std::array{this}, _frames); }
     // Loops of one rig and one frame rate, side by side.
     static void Run(std::span<Loop* const> _loops, int _frames);
+    // As Run, but the playout is back in its wait after each field, so that it sees every interrupt of an interlaced
+    // picture on its own.
+    void RunFieldByField(int _frames = 12);
 
     // What is lost, repeated or damaged so far, one line each.
     std::string Findings() const;

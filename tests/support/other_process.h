@@ -37,6 +37,7 @@ public:
     }
 
     bool Holds() const { return m_holds; }
+    DWORD Id() const { return GetProcessId(m_process.Get()); }
     void LetGo() {
         m_input.Close();
         AwaitEnd();

@@ -167,25 +167,44 @@ TEST(Dll, MakesNoObjectWithoutABoardOrOfAnUnknownClass) {
     EXPECT_EQ(station.module.Create(CLSID_KXRuntime, object), CLASS_E_CLASSNOTAVAILABLE);
 }
 
-// The runtime is looked for beside the module, and the log library where Windows looks for any.
-TEST(Dll, AnswersWithoutTheRuntimeAndTheLogLibrary) {
+// The runtime is looked for beside the module, which is alone here; the log library is found beside the program. The
+// test's own runtime makes the frames that are put.
+TEST(Dll, AnswersThatTheRuntimeIsMissingAndLogsOnceWhereItLooked) {
     const LogFiles log;
+    const SimRuntime runtime;
     const TempFolder alone;
     std::filesystem::copy_file(Module::kName, alone.Path() / Module::kName);
     Rig rig;
     AddOwnBoards(rig, DEVICE_ID_CORVID88);
     rig.Generate(Sdi(1), {NTV2_FORMAT_1080i_5000});
-    const Module module(alone.Path() / Module::kName);
-    ASSERT_TRUE(SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32));
+    {
+        const Module module(alone.Path() / Module::kName);
+        Capture capture(module, NTV2_CHANNEL1);
+        EXPECT_EQ(capture.Start(), S_OK);
+        ASSERT_TRUE(rig.StepWhenWaiting(NTV2_CHANNEL1, 4));
+        for (int get = 0; get < 3; ++get) {
+            CComPtr<IKXFrame> frame;
+            EXPECT_EQ(capture.As<IKXSource_I>()->SourceFrameGetEx(nullptr, frame.Put(), 0, nullptr),
+                      CO_E_CLASS_CREATE_FAILED);
+        }
+        EXPECT_EQ(capture.Close(), S_OK);
 
-    EXPECT_EQ(Playout(module, NTV2_CHANNEL2).Put(nullptr), E_POINTER);
-    Capture capture(module, NTV2_CHANNEL1);
-    EXPECT_EQ(capture.Start(), S_OK);
-    ASSERT_TRUE(rig.StepWhenWaiting(NTV2_CHANNEL1, 4));
-    EXPECT_FALSE(capture.Take());
-    EXPECT_EQ(capture.Close(), S_OK);
-    EXPECT_TRUE(log.Files().empty());
-    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+        const Playout playout(module, NTV2_CHANNEL2);
+        const CComPtr<IKXFrame> foreign = runtime.MakeFrame(eMVF_PAL);
+        runtime.MakeForeign(foreign.Get());
+        EXPECT_EQ(playout.Put(nullptr), E_POINTER);
+        EXPECT_EQ(playout.Put(foreign.Get()), CO_E_CLASS_CREATE_FAILED);
+        EXPECT_EQ(playout.Put(runtime.MakeFrame(eMVF_PAL, kFourCC_I420).Get()), CO_E_CLASS_CREATE_FAILED);
+        EXPECT_EQ(playout.Put(runtime.MakeFrame(eMVF_PAL).Get()), S_OK) << "a frame of this process needs no runtime";
+    }
+    const std::vector<LogLine> missing = log.Lines("RUNTIME NOT FOUND");
+    ASSERT_EQ(missing.size(), 1U) << log.Text();
+    EXPECT_EQ(missing[0].level, 4);
+    const std::string folder = (alone.Path() / "").string();
+    EXPECT_NE(missing[0].message.find(folder + "quintara.runtime.dll, " + folder + "quintara.runtime*.dll"),
+              std::string::npos)
+        << missing[0].message;
+    EXPECT_FALSE(log.Contains("cpMFFrame")) << log.Text();
 }
 
 void UseBothObjects(const Module& _module, Rig& _rig, const SimRuntime& _runtime) {
@@ -194,8 +213,8 @@ void UseBothObjects(const Module& _module, Rig& _rig, const SimRuntime& _runtime
     ASSERT_EQ(capture.As<IKXSource_I>()->ExternalAddRef(GetCurrentProcessId()), S_OK);
     const Playout playout(_module, NTV2_CHANNEL2);
     ASSERT_EQ(playout.Put(_runtime.MakeFrame(eMVF_PAL).Get()), S_OK);
-    ASSERT_TRUE(_rig.StepWhenWaiting(NTV2_CHANNEL1, 4));
-    EXPECT_TRUE(capture.Take());
+    // The capture sets its board up on its thread, beside the playout's start, and waits for interrupts as it does.
+    EXPECT_NO_THROW(StepToAFrame(_rig, NTV2_CHANNEL1, capture));
 }
 
 TEST(Dll, IsReallyGoneAfterEachFree) {

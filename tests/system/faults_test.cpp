@@ -312,6 +312,36 @@ TEST_P(StartFaults, LeaveTheBoardAsItWasAndTheNextAttemptWorks) {
     }
 }
 
+// A failed start that had cleared the board's routing puts back every route that it found, also past one that the board
+// refuses to make again.
+TEST(FailedStart, UndoOfAClearedRoutingGoesPastARouteThatTheBoardRefuses) {
+    Station station;
+    station.rig.Change([](BoardState& _state) {
+        _state.routes[NTV2_XptSDIOut5Input] = NTV2_XptFrameBuffer5YUV;
+        _state.routes[NTV2_XptSDIOut6Input] = NTV2_XptFrameBuffer6YUV;
+        _state.routes[NTV2_XptSDIOut7Input] = NTV2_XptFrameBuffer7YUV;
+    });
+    const BoardState found = station.rig.State();
+    const Playout playout(station.module, kChannel);
+    playout.Set(L"multiformat", L"false");  // alone on the board, a 4K start then clears the routing
+    const Frame frame = station.runtime.MakeFrame(eMVF_4K_UHD_25p);
+    station.rig.FailAlways("AutoCirculateInitForOutput");
+
+    // The undo makes one route for each that it found, after those that the start made.
+    const uint64_t before = station.rig.CallCount("Connect");
+    ASSERT_EQ(playout.Put(frame.Get()), kFormatNotUsable);
+    ASSERT_EQ(station.rig.State(), found);
+    const auto started = static_cast<int>(station.rig.CallCount("Connect") - before - found.routes.size());
+
+    station.rig.FailOnce("Connect", started + 1);
+    EXPECT_EQ(playout.Put(frame.Get()), kFormatNotUsable);
+    BoardState allButTheRefused = found;
+    allButTheRefused.routes.erase(allButTheRefused.routes.begin());
+    EXPECT_EQ(station.rig.State(), allButTheRefused);
+    station.rig.ClearFaults();
+    EXPECT_EQ(playout.Close(), S_OK);
+}
+
 INSTANTIATE_TEST_SUITE_P(, StartFaults,
                          testing::Combine(testing::ValuesIn(kStartRoles), testing::ValuesIn(kStartKinds),
                                           testing::Range(0, kShares)),

@@ -64,6 +64,21 @@ TEST_P(Loopback, BringsPictureSoundTimecodeCaptionsAndCuesWhole) {
 
 INSTANTIATE_TEST_SUITE_P(, Loopback, testing::ValuesIn(kFamilies), [](const auto& _info) { return _info.param.name; });
 
+// The board interrupts at each field of these, and its engines act once a frame; so must the two threads.
+TEST(FieldByFieldLoopback, PlaysAndCapturesEachFrameOnce) {
+    for (const eMVideoFormat format : {eMVF_HD1080_50i, eMVF_NTSC, eMVF_HD1080_5994i}) {
+        SCOPED_TRACE(format);
+        TwoBoards station(DEVICE_ID_CORVID88);
+        const Playout playout(station.module, kOut);
+        const Capture capture(station.module, kIn);
+        Loop loop(station.rig, station.runtime, playout, kOut, capture, kIn, capture.Format(format));
+        loop.RunFieldByField();
+        EXPECT_EQ(loop.Findings(), "");
+        EXPECT_EQ(station.rig.Status(kOut).dropped, 0U);
+        EXPECT_EQ(station.rig.Status(kIn).dropped, 0U);
+    }
+}
+
 // Opaque, and the same for both pixels of a pair, which share their colour on the cable.
 void PaintColours(std::span<uint8_t> _pixels) {
     constexpr size_t kPairBytes = 8;

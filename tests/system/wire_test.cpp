@@ -33,16 +33,17 @@ std::vector<Pair> LettersOf(int _first, int _count) {
     return pairs;
 }
 
+// The cue of an odd frame goes in the second field.
 Frame Captioned(const Station& _station, int _frame, bool _cued = false) {
     Frame frame = _station.runtime.MakeFrame(eMVF_HD1080_5994i);
     const Pair letters = LettersOf(_frame);
     SetBlob(frame, L"C608", {letters[0], letters[1], 0x80, 0x80});
-    if (_cued) SetText(frame, L"SCTE-104", CueText());
+    if (_cued) SetText(frame, L"SCTE-104", CueText(_frame % 2 == 0 ? L"" : L"line=\"572\""));
     return frame;
 }
 
 struct Wire {
-    int cues = 0;
+    int cues = 0;             // of both fields
     std::vector<Pair> pairs;  // of field 1, from the CDPs
 };
 
@@ -50,6 +51,9 @@ struct Wire {
 Wire WhatWentOut(const std::vector<ntv2sim::Frame>& _frames) {
     Wire wire;
     for (const ntv2sim::Frame& frame : _frames) {
+        for (auto at = frame.ancillary[1].begin(); at + 6 < frame.ancillary[1].end(); at += 7 + at[5]) {
+            if ((at[3] << 8 | at[4]) == kCue) ++wire.cues;
+        }
         const Bytes& bytes = frame.ancillary[0];
         for (auto at = bytes.begin(); at + 6 < bytes.end(); at += 7 + at[5]) {
             const int identifiers = at[3] << 8 | at[4];

@@ -61,6 +61,11 @@ NTV2VideoFormat Board::Format(int _channel) const {
     return store.baseFormat;
 }
 
+bool Board::IsInterlaced(int _channel) const {
+    const NTV2VideoFormat base = Timing(_channel).baseFormat;
+    return !NTV2_IS_PROGRESSIVE_STANDARD(GetNTV2StandardFromVideoFormat(base)) && !IsVideoFormatB(base);
+}
+
 NTV2VANCMode Board::VancMode(int _channel) const {
     // 4K and 8K frames have no room for VANC lines.
     return RasterOf(Format(_channel)).doublings == 0 ? Timing(_channel).vancMode : NTV2_VANCMODE_OFF;
@@ -209,6 +214,23 @@ void Board::WriteRegister(ULWord _number, ULWord _bits, ULWord _mask) {
     if (_number == kRegHDMIOutControl && (_mask & kLHIRegMaskHDMIOutColorSpace) != 0) {
         const bool rgb = (_bits & kLHIRegMaskHDMIOutColorSpace) != 0;
         state.hdmi.colorSpace = rgb ? NTV2_LHIHDMIColorSpaceRGB : NTV2_LHIHDMIColorSpaceYCbCr;
+    }
+}
+
+void WriteOutputTiming(Board& _board, int _output, int _horizontal, int _vertical) {
+    BoardState& state = _board.state;
+    int first = state.multiFormat ? _output : 0;
+    int count = 1;
+    if (!state.multiFormat && NTV2DeviceCanDoMultiFormat(_board.model)) {
+        const int channels = static_cast<int>(NTV2DeviceGetNumVideoChannels(_board.model));
+        for (const int reached : {8, 4, 2}) {
+            if (channels >= reached && count == 1) count = reached;
+        }
+        first = 0;
+    }
+    for (int output = first; output < first + count && output < kMaxChannels; ++output) {
+        state.sdi[output].horizontalOffset = _horizontal;
+        state.sdi[output].verticalOffset = _vertical;
     }
 }
 

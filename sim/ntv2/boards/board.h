@@ -27,7 +27,10 @@ struct Interrupt {
 };
 
 struct Channel {
+    // AJA's driver has an engine for each direction, and the SDK reaches the one of the frame store's mode. The other
+    // is set aside, as it was.
     Circulation ring;
+    Circulation aside;
     Interrupt input;
     Interrupt output;
     // Since when the free-running clock has been waiting for this channel.
@@ -61,6 +64,11 @@ struct Board {
     const FrameStoreState& Timing(int _channel) const { return state.channels[state.multiFormat ? _channel : 0]; }
     NTV2VideoFormat Format(int _channel) const;
     Time Period(int _channel) const { return RasterOf(Timing(_channel).baseFormat).period; }
+    // As in AJA's driver: a standard that is not progressive, and no level B, interrupts at each field.
+    bool IsInterlaced(int _channel) const;
+    Time InterruptPeriod(int _channel) const {
+        return IsInterlaced(_channel) ? Period(_channel) / 2 : Period(_channel);
+    }
     NTV2VANCMode VancMode(int _channel) const;
     Group GroupOf(int _channel) const;
 
@@ -84,5 +92,10 @@ struct Board {
     ULWord Register(ULWord _number) const;
     void WriteRegister(ULWord _number, ULWord _bits, ULWord _mask);
 };
+
+// As the SDK's WriteOutputTimingControl: in multi-format mode the output's own timing register; without it, on a
+// board that has the mode, those of all its video channels, one to eight; on any other board that of output 1.
+// A register holds the two offsets.
+void WriteOutputTiming(Board& _board, int _output, int _horizontal, int _vertical);
 
 }  // namespace ntv2sim

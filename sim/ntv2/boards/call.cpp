@@ -1,11 +1,22 @@
 #include "boards/call.h"
 
 namespace ntv2sim {
+namespace {
+
+// A test that forgets to release a held call fails rather than hangs.
+constexpr std::chrono::seconds kLongestCallHold{30};
+
+}  // namespace
 
 Call::Call(CNTV2Card& _card, const char* _name) : m_handle(_card.m_handle.get()), m_name(_name) {
     if (m_handle != nullptr && !GetWorld().dismantled) {
         m_visit.emplace(GetWorld());
         m_admitted = GetWorld().calls.Admit(_name);
+        if (GetWorld().calls.TakesHold(_name)) {
+            GetWorld().NoteChange();
+            GetWorld().Await([this] { return !GetWorld().calls.IsHolding(); }, kLongestCallHold);
+            GetWorld().calls.Release();
+        }
     }
 }
 

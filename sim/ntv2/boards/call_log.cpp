@@ -13,13 +13,21 @@ constexpr size_t kMaxMisuses = 100;
 bool CallLog::Admit(std::string_view _name) {
     Entry& entry = EntryOf(_name);
     ++entry.count;
-    if (m_tracing) m_trace.push_back({std::string(_name), static_cast<int>(entry.count - entry.countBeforeTrace)});
+    const bool traced = m_tracing && (!m_tracedThread || *m_tracedThread == std::this_thread::get_id());
+    if (traced) m_trace.push_back({std::string(_name), static_cast<int>(entry.count - entry.countBeforeTrace)});
     return entry.failsAt.erase(entry.count) == 0 && !entry.failsAlways;
 }
 
 void CallLog::FailOnce(std::string_view _name, int _nth) {
     Entry& entry = EntryOf(_name);
     entry.failsAt.insert(entry.count + _nth);
+}
+
+bool CallLog::TakesHold(std::string_view _name) {
+    Entry& entry = EntryOf(_name);
+    if (entry.holdsAt.erase(entry.count) == 0) return false;
+    m_holding = true;
+    return true;
 }
 
 void CallLog::ClearFaults() {
@@ -29,7 +37,8 @@ void CallLog::ClearFaults() {
     }
 }
 
-void CallLog::StartTrace() {
+void CallLog::StartTrace(bool _callerOnly) {
+    m_tracedThread = _callerOnly ? std::optional(std::this_thread::get_id()) : std::nullopt;
     for (auto& [name, entry] : m_entries) {
         entry.countBeforeTrace = entry.count;
     }

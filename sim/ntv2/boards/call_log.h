@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "ntv2sim/rig.h"
@@ -20,10 +21,15 @@ public:
     uint64_t Count(std::string_view _name) { return EntryOf(_name).count; }
 
     void FailOnce(std::string_view _name, int _nth);
+    void HoldOnce(std::string_view _name, int _nth) { EntryOf(_name).holdsAt.insert(EntryOf(_name).count + _nth); }
+    // Whether the call just admitted is the one to hold; it then waits until the hold is released.
+    bool TakesHold(std::string_view _name);
+    bool IsHolding() const { return m_holding; }
+    void Release() { m_holding = false; }
     void FailAlways(std::string_view _name) { EntryOf(_name).failsAlways = true; }
     void ClearFaults();
 
-    void StartTrace();
+    void StartTrace(bool _callerOnly);
     std::vector<TracedCall> StopTrace();
 
     void AddMisuse(std::string _text);
@@ -34,6 +40,7 @@ private:
         uint64_t count = 0;
         uint64_t countBeforeTrace = 0;
         std::set<uint64_t> failsAt;
+        std::set<uint64_t> holdsAt;
         bool failsAlways = false;
     };
 
@@ -41,6 +48,8 @@ private:
 
     std::map<std::string, Entry, std::less<>> m_entries;
     bool m_tracing = false;
+    std::optional<std::thread::id> m_tracedThread;
+    bool m_holding = false;
     std::vector<TracedCall> m_trace;
     std::vector<std::string> m_misuses;
 };

@@ -21,6 +21,72 @@ NTV2RelayState Relay(bool _bypassed) {
     return _bypassed ? NTV2_DEVICE_BYPASSED : NTV2_THROUGH_DEVICE;
 }
 
+// The reference is a number of four bits in two registers. As the SDK names it: INPUT5 to INPUT8 and the SFPs set the
+// upper bit, and the HDMI inputs after the first are numbered apart.
+struct ReferenceBits {
+    ULWord low = 0;  // three bits
+    ULWord high = 0;
+    ULWord ptp = 0;
+};
+
+ReferenceBits BitsOf(NTV2ReferenceSource _source) {
+    constexpr ULWord kLowBits = 7;
+    switch (_source) {
+    case NTV2_REFERENCE_INPUT5: return {0, 1};
+    case NTV2_REFERENCE_INPUT6: return {1, 1};
+    case NTV2_REFERENCE_INPUT7: return {2, 1};
+    case NTV2_REFERENCE_INPUT8: return {3, 1};
+    case NTV2_REFERENCE_SFP1_PCR: return {4, 1};
+    case NTV2_REFERENCE_SFP1_PTP: return {4, 1, 1};
+    case NTV2_REFERENCE_SFP2_PCR: return {5, 1};
+    case NTV2_REFERENCE_SFP2_PTP: return {5, 1, 1};
+    case NTV2_REFERENCE_HDMI_INPUT2: return {4, 0};
+    case NTV2_REFERENCE_HDMI_INPUT3: return {6, 0};
+    case NTV2_REFERENCE_HDMI_INPUT4: return {7, 0};
+    default: return {static_cast<ULWord>(_source) & kLowBits, 0};
+    }
+}
+
+NTV2ReferenceSource SourceOf(NTV2DeviceID _model, const ReferenceBits& _bits) {
+    if (_bits.high != 0) {
+        switch (_bits.low) {
+        case 0: return NTV2_REFERENCE_INPUT5;
+        case 1: return NTV2_REFERENCE_INPUT6;
+        case 2: return NTV2_REFERENCE_INPUT7;
+        case 3: return NTV2_REFERENCE_INPUT8;
+        case 4: return _bits.ptp != 0 ? NTV2_REFERENCE_SFP1_PTP : NTV2_REFERENCE_SFP1_PCR;
+        case 5: return _bits.ptp != 0 ? NTV2_REFERENCE_SFP2_PTP : NTV2_REFERENCE_SFP2_PCR;
+        default: break;
+        }
+    }
+    if (_model == DEVICE_ID_KONAHDMI) {
+        switch (_bits.low) {
+        case 4: return NTV2_REFERENCE_HDMI_INPUT2;
+        case 5: return NTV2_REFERENCE_HDMI_INPUT1;
+        case 6: return NTV2_REFERENCE_HDMI_INPUT3;
+        case 7: return NTV2_REFERENCE_HDMI_INPUT4;
+        default: break;
+        }
+    }
+    return static_cast<NTV2ReferenceSource>(_bits.low);
+}
+
+// Only boards of more than four channels, and IP boards, have the second register.
+bool HasUpperReferenceBit(NTV2DeviceID _model) {
+    constexpr ULWord kChannelsWithoutIt = 4;
+    return NTV2DeviceGetNumVideoChannels(_model) > kChannelsWithoutIt || NTV2DeviceCanDo2110(_model);
+}
+
+// Boards whose reference connector can also take LTC in, and those that can lock to a frame pulse.
+bool CanTakeLtcOnReference(NTV2DeviceID _model) {
+    return _model == DEVICE_ID_CORVID1 || _model == DEVICE_ID_CORVID24 || _model == DEVICE_ID_CORVID88 ||
+           _model == DEVICE_ID_IO4KPLUS || _model == DEVICE_ID_KONA5_8KMK;
+}
+
+bool CanSelectFramePulse(NTV2DeviceID _model) {
+    return _model == DEVICE_ID_IO4KPLUS;
+}
+
 // Gives _ask's answer about the current rig's boards, or an empty one if the call is to fail.
 template <typename Ask>
 auto Scan(const char* _name, Ask _ask) {
@@ -124,9 +190,20 @@ bool CNTV2Card::GetReference(NTV2ReferenceSource& _source) {
     return call && Assign(_source, call.State().reference);
 }
 
-bool CNTV2Card::SetReference(NTV2ReferenceSource _source, bool /*_keepFramePulseSelect*/) {
+// As the SDK: a board without the second register keeps its upper bit as it is, 0, so INPUT5 to INPUT8 come out as
+// external, SDI 1, SDI 2 and free run, and the call still answers true. It also ends a frame-pulse reference unless
+// told to keep it, and LTC on the reference connector when the source is external.
+bool CNTV2Card::SetReference(NTV2ReferenceSource _source, bool _keepFramePulseSelect) {
     const Call call(*this, __func__);
-    return call && _source < NTV2_REFERENCE_INVALID && Assign(call.State().reference, _source);
+    if (!call || _source >= NTV2_REFERENCE_INVALID) return false;
+    BoardState& state = call.State();
+    const NTV2DeviceID model = call.Model();
+    if (CanTakeLtcOnReference(model) && _source == NTV2_REFERENCE_EXTERNAL) state.ltcOnReference = false;
+    if (CanSelectFramePulse(model) && !_keepFramePulseSelect) state.framePulseReference = false;
+    ReferenceBits bits = BitsOf(_source);
+    if (!HasUpperReferenceBit(model)) bits.high = BitsOf(state.reference).high;
+    if (!NTV2DeviceCanDo2110(model)) bits.ptp = BitsOf(state.reference).ptp;
+    return Assign(state.reference, SourceOf(model, bits));
 }
 
 bool CNTV2Card::ReadRegister(ULWord _number, ULWord& _value, ULWord _mask, ULWord _shift) {

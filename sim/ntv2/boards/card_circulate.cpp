@@ -1,4 +1,6 @@
 // CNTV2Card: vertical interrupts, and setting up and asking AutoCirculate.
+#include <utility>
+
 #include "boards/call.h"
 
 using namespace ntv2sim;
@@ -56,7 +58,10 @@ bool InitRing(Call& _call, NTV2Channel _channel, UWord _frameCount, UByte _chann
     Channel& channel = board.channels[_channel];
     const bool canPlay = _channel != NTV2_CHANNEL1 || NTV2DeviceCanDoFrameStore1Display(board.model);
     const bool hasAudio = NTV2_IS_VALID_AUDIO_SYSTEM(_setup.audioSystem);
-    if (!_call.Requires(channel.ring.IsStopped(), "the channel already circulates") ||
+    // Each direction has its engine. An Init turns the frame store to its direction, and so to that engine.
+    const bool turns = channel.ring.IsInput() != _setup.input;
+    Circulation& engine = turns ? channel.aside : channel.ring;
+    if (!_call.Requires(engine.IsStopped(), "the channel already circulates") ||
         !_call.Requires(_channelCount == 1, "ganged channels are not simulated") ||
         !_call.Requires(_setup.input || canPlay, "frame store 1 cannot play") ||
         (hasAudio && !_call.Needs(Widget::AudioSystem, _setup.audioSystem)) ||
@@ -66,12 +71,28 @@ bool InitRing(Call& _call, NTV2Channel _channel, UWord _frameCount, UByte _chann
     if (!NTV2DeviceCanDoCustomAnc(board.model)) _setup.options &= ~AUTOCIRCULATE_WITH_ANC;
     const NTV2AudioBufferSize buffer =
         hasAudio ? board.state.audio[_setup.audioSystem].bufferSize : NTV2_AUDIO_BUFFER_STANDARD;
+    if (turns) std::swap(channel.ring, channel.aside);
     channel.ring.Init(_setup, buffer);
     channel.holdingSince.reset();
 
     const Group group = board.GroupOf(_channel);
     for (int store = 0; store < (group.first == _channel ? group.count : 1); ++store) {
         board.state.channels[_channel + store].capturing = _setup.input;
+    }
+    return true;
+}
+
+// In multi-format mode a board runs side by side only formats whose rates are of one family (the SDK's
+// IsMultiFormatCompatible); the others it would run out of step. The simulator refuses the start instead.
+bool RunsBesideTheOthers(Call& _call, NTV2Channel _channel) {
+    const Board& board = _call.GetBoard();
+    if (!board.state.multiFormat) return true;
+    for (int other = 0; other < kMaxChannels; ++other) {
+        if (other == _channel || board.channels[other].ring.IsStopped()) continue;
+        if (!IsMultiFormatCompatible(board.Format(_channel), board.Format(other))) {
+            return _call.Misuse("the rate is not multi-format compatible with that of " +
+                                NameOf(Widget::FrameStore, other));
+        }
     }
     return true;
 }
@@ -146,7 +167,10 @@ bool CNTV2Card::AutoCirculateInitForOutput(NTV2Channel _channel, UWord _frameCou
 
 bool CNTV2Card::AutoCirculateStart(NTV2Channel _channel, ULWord64 _startTime) {
     Call call(*this, __func__);
-    if (!NeedsChannel(call, _channel) || !call.Requires(_startTime == 0, "a start time is not simulated")) return false;
+    if (!NeedsChannel(call, _channel) || !call.Requires(_startTime == 0, "a start time is not simulated") ||
+        !RunsBesideTheOthers(call, _channel)) {
+        return false;
+    }
     const Board& board = call.GetBoard();
     const Shape memory =
         ShapeOf(RasterOf(board.Format(_channel)).canonical, IsRGBFormat(board.state.channels[_channel].pixelFormat));

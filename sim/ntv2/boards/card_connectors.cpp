@@ -32,24 +32,50 @@ bool SetLinkSpeed(Call& _call, NTV2Channel _output, bool SdiState::*_mode, bool 
     return Assign(sdi.*_mode, _enable);
 }
 
+// Pictures of one transport: without a payload identifier the board takes the kind of picture from its caller.
+constexpr std::pair<NTV2VideoFormat, NTV2VideoFormat> kSegmentedTwins[] = {
+    {NTV2_FORMAT_1080i_5000, NTV2_FORMAT_1080psf_2500_2}, {NTV2_FORMAT_1080i_5994, NTV2_FORMAT_1080psf_2997_2},
+    {NTV2_FORMAT_1080i_6000, NTV2_FORMAT_1080psf_3000_2}, {NTV2_FORMAT_625_5000, NTV2_FORMAT_625psf_2500},
+    {NTV2_FORMAT_525_5994, NTV2_FORMAT_525psf_2997},
+};
+
+NTV2VideoFormat AsTheCallerSays(NTV2VideoFormat _format, bool _progressivePicture) {
+    for (const auto& [interlaced, segmented] : kSegmentedTwins) {
+        if (_format == interlaced || _format == segmented) return _progressivePicture ? segmented : interlaced;
+    }
+    return _format;
+}
+
 bool NeedsAudio(Call& _call, NTV2AudioSystem _system) {
     return _call.Needs(Widget::AudioSystem, _system);
 }
 
 }  // namespace
 
-NTV2VideoFormat CNTV2Card::GetInputVideoFormat(NTV2InputSource _source, bool /*_isProgressive*/) {
+NTV2VideoFormat CNTV2Card::GetInputVideoFormat(NTV2InputSource _source, bool _isProgressive) {
     const Call call(*this, __func__);
     if (!call || !NTV2_IS_VALID_INPUT_SOURCE(_source)) return NTV2_FORMAT_UNKNOWN;
-    const Signal signal = Arriving(call, ConnectorOf(_source, GetIndexNumber()));
+    const Connector input = ConnectorOf(_source, GetIndexNumber());
+    const Signal signal = Arriving(call, input);
+    if (!signal) return NTV2_FORMAT_UNKNOWN;
     // The SDK names 4K on HDMI as four squares, and on one SDI link as a single image.
-    return signal ? Spelled(signal->format, NTV2_INPUT_SOURCE_IS_HDMI(_source)) : NTV2_FORMAT_UNKNOWN;
+    if (input.kind != Connector::Kind::Sdi) return Spelled(signal->format, input.kind == Connector::Kind::Hdmi);
+    // As the SDK's SDI detection: the payload identifier, else the link's own raster and the caller's word.
+    if (signal->payloadId != NTV2_FORMAT_UNKNOWN) return signal->payloadId;
+    return AsTheCallerSays(Spelled(signal->format, false), _isProgressive);
 }
 
 NTV2VideoFormat CNTV2Card::GetReferenceVideoFormat() {
     const Call call(*this, __func__);
     const Signal signal = call ? Arriving(call, Reference(GetIndexNumber())) : std::nullopt;
     return signal ? signal->format : NTV2_FORMAT_UNKNOWN;
+}
+
+bool CNTV2Card::GetSDIInput3GbPresent(bool& _present, NTV2Channel _input) {
+    const Call call(*this, __func__);
+    if (!call.Has(Widget::SdiIn, _input)) return false;
+    const Signal signal = Arriving(call, Sdi(_input + 1, GetIndexNumber()));
+    return Assign(_present, signal && IsVideoFormatB(signal->format));
 }
 
 bool CNTV2Card::GetSDITransmitEnable(NTV2Channel _connector, bool& _enabled) {
@@ -142,14 +168,22 @@ bool CNTV2Card::GetVideoVOffset(int& _offset, UWord _output) {
     return call.Has(Widget::SdiOut, _output) && Assign(_offset, call.State().sdi[_output].verticalOffset);
 }
 
+// The SDK reads the output's register and writes it back with one of its two offsets changed, to every output that
+// WriteOutputTimingControl reaches.
 bool CNTV2Card::SetVideoHOffset(int _offset, UWord _output) {
     Call call(*this, __func__);
-    return call.Needs(Widget::SdiOut, _output) && Assign(call.State().sdi[_output].horizontalOffset, _offset);
+    if (!call.Needs(Widget::SdiOut, _output)) return false;
+    const SdiState& read = call.State().sdi[_output];
+    WriteOutputTiming(call.GetBoard(), _output, _offset, read.verticalOffset);
+    return true;
 }
 
 bool CNTV2Card::SetVideoVOffset(int _offset, UWord _output) {
     Call call(*this, __func__);
-    return call.Needs(Widget::SdiOut, _output) && Assign(call.State().sdi[_output].verticalOffset, _offset);
+    if (!call.Needs(Widget::SdiOut, _output)) return false;
+    const SdiState& read = call.State().sdi[_output];
+    WriteOutputTiming(call.GetBoard(), _output, read.horizontalOffset, _offset);
+    return true;
 }
 
 bool CNTV2Card::GetHDMIInputColor(NTV2LHIHDMIColorSpace& _colorSpace, NTV2Channel _input) {

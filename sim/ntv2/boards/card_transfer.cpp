@@ -71,11 +71,9 @@ bool Check(Call& _call, const Job& _job, const AUTOCIRCULATE_TRANSFER& _transfer
         return _call.Requires(ring.HasRoom(), "the ring is full") &&
                _call.Requires(!_job.HasAudio() || audio <= wrap, "the audio is larger than the system's buffer");
     }
-    return _call.Requires(ring.Oldest() != nullptr, "no frame has been captured") &&
-           _call.Requires(video == 0 || video >= _job.frameBytes - _job.pictureAt,
-                          "the picture is larger than the video buffer") &&
-           _call.Requires(audio == 0 || audio >= std::span(ring.Oldest()->audio.samples).size_bytes(),
-                          "the audio is larger than its buffer");
+    // Without a frame ready the driver moves the ring's first one, and any audio buffer is taken.
+    return _call.Requires(video == 0 || video >= _job.frameBytes - _job.pictureAt,
+                          "the picture is larger than the video buffer");
 }
 
 // The part of the board's frame that the host's video buffer covers.
@@ -101,8 +99,8 @@ Picture WritePicture(const Job& _job, const AUTOCIRCULATE_TRANSFER& _transfer) {
 }
 
 void ReadPicture(const Job& _job, Picture _picture, const AUTOCIRCULATE_TRANSFER& _transfer) {
-    // The frame store may have been set to something else since the frame came in.
-    if (_picture->GetShape() != ShapeOf(_job.format, IsRGBFormat(_job.layout))) {
+    // The frame store may have been set to something else since the frame came in, or a frame never written on moved.
+    if (!_picture || _picture->GetShape() != ShapeOf(_job.format, IsRGBFormat(_job.layout))) {
         _picture = Picture::Black(_job.format, IsRGBFormat(_job.layout));
     }
     const auto host = BytesOf(_transfer.acVideoBuffer);
@@ -125,11 +123,12 @@ std::vector<uint8_t> WholePackets(std::span<const uint8_t> _buffer) {
     return {_buffer.data(), _buffer.data() + end};
 }
 
-// Gives the count that the transfer reports, which may be more than the buffer could take.
-ULWord ReadPackets(const Job& _job, const std::vector<uint8_t>& _packets, std::span<uint8_t> _buffer) {
+// Gives the count that the transfer reports, which may be more than the buffer could take, and need not be the size
+// of the packets that the frame's memory holds.
+ULWord ReadPackets(const Job& _job, const std::vector<uint8_t>& _packets, size_t _count, std::span<uint8_t> _buffer) {
     if (_job.isIp) std::ranges::fill(_buffer, uint8_t{0});
     std::copy_n(_packets.begin(), std::min(_packets.size(), _buffer.size()), _buffer.begin());
-    return _job.isIp ? 0 : static_cast<ULWord>(_packets.size());
+    return _job.isIp ? 0 : static_cast<ULWord>(_count);
 }
 
 RingFrame FromHost(const Job& _job, const AUTOCIRCULATE_TRANSFER& _transfer) {
@@ -154,15 +153,18 @@ RingFrame FromHost(const Job& _job, const AUTOCIRCULATE_TRANSFER& _transfer) {
     return frame;
 }
 
-void ToHost(const Job& _job, const RingFrame& _frame, AUTOCIRCULATE_TRANSFER& _transfer) {
+void ToHost(const Job& _job, const RingFrame& _frame, const std::array<size_t, 2>& _packetBytes,
+            AUTOCIRCULATE_TRANSFER& _transfer) {
     AUTOCIRCULATE_TRANSFER_STATUS& status = _transfer.acTransferStatus;
     if (_job.movePicture && _transfer.acVideoBuffer) ReadPicture(_job, _frame.picture, _transfer);
+    // The driver gives the frame's whole audio size, whatever the buffer could take.
     const auto audio = std::as_bytes(std::span(_frame.audio.samples));
     status.acAudioTransferSize = _transfer.acAudioBuffer ? static_cast<ULWord>(audio.size()) : 0;
-    std::copy_n(audio.begin(), status.acAudioTransferSize,
+    std::copy_n(audio.begin(), std::min<size_t>(audio.size(), _transfer.acAudioBuffer.GetByteCount()),
                 static_cast<std::byte*>(_transfer.acAudioBuffer.GetHostPointer()));
-    status.acAncTransferSize = ReadPackets(_job, _frame.ancillary[0], BytesOf(_transfer.acANCBuffer));
-    status.acAncField2TransferSize = ReadPackets(_job, _frame.ancillary[1], BytesOf(_transfer.acANCField2Buffer));
+    status.acAncTransferSize = ReadPackets(_job, _frame.ancillary[0], _packetBytes[0], BytesOf(_transfer.acANCBuffer));
+    status.acAncField2TransferSize =
+        ReadPackets(_job, _frame.ancillary[1], _packetBytes[1], BytesOf(_transfer.acANCField2Buffer));
     for (size_t slot = 0; slot < _frame.timecodes.size(); ++slot) {
         status.acFrameStamp.SetInputTimecode(static_cast<NTV2TCIndex>(slot), _frame.timecodes[slot]);
     }
@@ -183,6 +185,7 @@ bool CNTV2Card::AutoCirculateTransfer(NTV2Channel _channel, AUTOCIRCULATE_TRANSF
     status.acTransferFrame = kNoFrame;
     Job job;
     RingFrame frame;
+    std::array<size_t, 2> packetBytes{};
     {
         Call call(*this, __func__);
         if (!call.Needs(Widget::FrameStore, _channel)) return false;
@@ -192,11 +195,11 @@ bool CNTV2Card::AutoCirculateTransfer(NTV2Channel _channel, AUTOCIRCULATE_TRANSF
             return true;  // as the driver does: only the frame number tells that nothing was moved
         }
         if (!Check(call, job, _transfer)) return false;
-        if (ring.IsInput()) status.acTransferFrame = ring.Take(frame);
+        if (ring.IsInput()) status.acTransferFrame = ring.Take(frame, packetBytes);
     }
 
     if (job.ring.input) {
-        ToHost(job, frame, _transfer);
+        ToHost(job, frame, packetBytes, _transfer);
     } else {
         frame = FromHost(job, _transfer);
     }

@@ -67,13 +67,16 @@ bool CNTV2Card::SetVideoFormat(NTV2VideoFormat _format, bool _isRetail, bool /*_
     if (RasterOf(_format).width == 0 || !NTV2DeviceCanDoVideoFormat(call.Model(), _format)) {
         return call.Misuse("there is no video format " + std::to_string(_format));
     }
-    BoardState& state = call.State();
-    call.GetBoard().SetFormat(_channel, _format);
-    if (!_isRetail && state.taskMode != NTV2_STANDARD_TASKS) {
-        // Only the retail way keeps the output's timing.
-        SdiState& output = state.sdi[state.multiFormat ? _channel : NTV2_CHANNEL1];
-        output.horizontalOffset = 0;
-        output.verticalOffset = 0;
+    Board& board = call.GetBoard();
+    board.SetFormat(_channel, _format);
+    // The retail way, which standard task mode always takes, puts the first output's offsets back; any other puts
+    // the nominal timing. Both write through WriteOutputTimingControl, to every output without multi-format mode.
+    const bool retail = _isRetail || board.state.taskMode == NTV2_STANDARD_TASKS;
+    const SdiState& first = board.state.sdi[NTV2_CHANNEL1];
+    if (retail) {
+        WriteOutputTiming(board, NTV2_CHANNEL1, first.horizontalOffset, first.verticalOffset);
+    } else {
+        WriteOutputTiming(board, board.state.multiFormat ? _channel : NTV2_CHANNEL1, 0, 0);
     }
     return true;
 }

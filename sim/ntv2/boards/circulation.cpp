@@ -1,5 +1,6 @@
 #include "boards/circulation.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace ntv2sim {
@@ -29,6 +30,8 @@ void Circulation::Init(const RingSetup& _setup, NTV2AudioBufferSize _audioBuffer
     m_onAirCounted = true;
     m_played = {};
     if (!_setup.input && NTV2_IS_VALID_AUDIO_SYSTEM(_setup.audioSystem)) m_sound.Reset(_audioBuffer);
+    m_slots.assign(_setup.input ? Frames() : 0, {});
+    m_writing = m_packetsTo = m_nextWriting = m_nextPacketsTo = 0;
 }
 
 // As AJA's driver does, the start puts the start frame on air at once. Frames transferred before it fill the ring from
@@ -81,10 +84,23 @@ int Circulation::Put(RingFrame _frame) {
     return number;
 }
 
-int Circulation::Take(RingFrame& _frame) {
-    _frame = std::move(m_queue.front());
-    m_queue.pop_front();
-    return NextFrameNumber();
+int Circulation::Take(RingFrame& _frame, std::array<size_t, 2>& _packetBytes) {
+    // The driver looks from the frame after the one being written on, and ends with that one itself. Finding none,
+    // it moves the ring's first frame, whatever that holds.
+    int taken = 0;
+    for (int slot = After(m_writing), looked = 0; m_status.state == NTV2_AUTOCIRCULATE_RUNNING && looked < Frames();
+         slot = After(slot), ++looked) {
+        if (m_slots[slot].valid > 0) {
+            taken = slot;
+            break;
+        }
+    }
+    Slot& slot = m_slots[taken];
+    _frame = slot.frame;
+    _frame.ancillary = slot.packets;
+    _packetBytes = slot.packetBytes;
+    slot.valid = 0;
+    return m_status.startFrame + taken;
 }
 
 // What the driver's interrupt does for an output: the frame that the last interrupt chose goes on air, is counted as
@@ -147,20 +163,53 @@ void Circulation::PlaySound(const PlayContext& _context, bool _firstValid, bool 
     m_played = sound.Play(*_context.audio, _context.format);
 }
 
+// As AJA's driver does at each frame's beginning: the frame that has ended is kept where it was written, and the next
+// frame's slot is chosen. The packets go to the slot after the present one even when that is not free; the picture
+// then goes on over the present one, and the frame written there now is lost and counted as dropped at once.
 void Circulation::Capture(RingFrame _beginning) {
-    std::optional<RingFrame> complete = std::exchange(m_pending, std::move(_beginning));
-    m_status.state = NTV2_AUTOCIRCULATE_RUNNING;
-    if (!complete) return;
-    if (HasRoom()) {
-        m_queue.push_back(std::move(*complete));
-        ++m_status.processed;
+    if (m_status.state == NTV2_AUTOCIRCULATE_STARTING) {
+        // The start set the ring's first frame for the frame that begins now.
+        m_writing = m_packetsTo = 0;
+        m_nextWriting = m_nextPacketsTo = After(0);
+        m_status.state = NTV2_AUTOCIRCULATE_RUNNING;
     } else {
-        CountDrops(1);
+        if (m_pending) Complete(std::move(*m_pending));
+        m_writing = m_nextWriting;
+        m_packetsTo = m_nextPacketsTo;
+        ChooseNextSlot();
     }
+    m_pending = std::move(_beginning);
+}
+
+void Circulation::Complete(RingFrame _frame) {
+    Slot& slot = m_slots[m_writing];
+    slot.valid = std::max(slot.valid, 1);
+    for (size_t field = 0; field < _frame.ancillary.size(); ++field) {
+        slot.packetBytes[field] = _frame.ancillary[field].size();
+    }
+    m_slots[m_packetsTo].packets = std::move(_frame.ancillary);
+    slot.frame = std::move(_frame);
+}
+
+void Circulation::ChooseNextSlot() {
+    const int next = After(m_writing);
+    m_nextPacketsTo = next;
+    if (m_slots[next].valid == 0) {
+        m_nextWriting = next;
+        ++m_status.processed;
+        return;
+    }
+    m_nextWriting = m_writing;
+    // Counted in the level, so that the host is told of the frame that will come after the gap.
+    ++m_slots[m_writing].valid;
+    CountDrops(1);
 }
 
 bool Circulation::WouldDrop() const {
-    return m_status.state == NTV2_AUTOCIRCULATE_RUNNING && (IsInput() ? !HasRoom() : m_queue.empty());
+    if (m_status.state != NTV2_AUTOCIRCULATE_RUNNING) return false;
+    if (!IsInput()) return m_queue.empty();
+    const int next = After(m_nextWriting);
+    return m_slots[next].valid > 0 || next == m_writing;
 }
 
 void Circulation::CountDrops(ULWord _frames) {
@@ -168,7 +217,19 @@ void Circulation::CountDrops(ULWord _frames) {
 }
 
 int Circulation::Level() const {
-    return static_cast<int>(m_queue.size()) + (!IsInput() && m_pending && m_pending->valid ? 1 : 0);
+    if (IsInput()) return InputLevel();
+    return static_cast<int>(m_queue.size()) + (m_pending && m_pending->valid ? 1 : 0);
+}
+
+// The driver counts back from the frame being written on to the first one that the host has fetched.
+int Circulation::InputLevel() const {
+    if (m_status.state != NTV2_AUTOCIRCULATE_RUNNING) return 0;
+    int level = m_slots[m_writing].valid > 0 ? 1 : 0;
+    for (int slot = Before(m_writing), looked = 1; looked < Frames() && m_slots[slot].valid > 0;
+         slot = Before(slot), ++looked) {
+        ++level;
+    }
+    return level;
 }
 
 int Circulation::NextFrameNumber() {

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <optional>
+#include <vector>
 
 #include "boards/pixels.h"
 #include "boards/playback.h"
@@ -60,8 +61,8 @@ public:
     // The host's side. Both give the number of the frame in the board's memory.
     bool HasRoom() const;
     int Put(RingFrame _frame);
-    const RingFrame* Oldest() const { return m_queue.empty() ? nullptr : &m_queue.front(); }
-    int Take(RingFrame& _frame);
+    // The oldest frame that the host has not fetched, else the ring's first, as AJA's driver gives.
+    int Take(RingFrame& _frame, std::array<size_t, 2>& _packetBytes);
     void CountTransfer() { ++m_status.transfers; }
 
     // The board's side, once per interrupt.
@@ -76,10 +77,24 @@ public:
     const Audio& Played() const { return m_played; }
 
 private:
+    // A frame of a capturing ring. Its packets are those that the board last wrote there, which need not be those
+    // of its picture; the count is that of the frame whose picture it holds.
+    struct Slot {
+        RingFrame frame;
+        Ancillary packets;
+        std::array<size_t, 2> packetBytes{};
+        int valid = 0;
+    };
+
     int Frames() const { return m_status.endFrame - m_status.startFrame + 1; }
     int Level() const;
+    int InputLevel() const;
     int NextFrameNumber();
     void PlaySound(const PlayContext& _context, bool _firstValid, bool _advanced);
+    int After(int _slot) const { return (_slot + 1) % Frames(); }
+    int Before(int _slot) const { return (_slot + Frames() - 1) % Frames(); }
+    void Complete(RingFrame _frame);
+    void ChooseNextSlot();
 
     ChannelStatus m_status;
     uint64_t m_generation = 0;
@@ -95,6 +110,14 @@ private:
     Audio m_played;
     // The last picture that a transfer wrote into the ring's start frame, which a start shows when it finds no frame.
     Picture m_startFrameMemory;
+
+    // Capturing: the slots of the ring, those that the present frame's picture and packets go into, and those that
+    // the next frame's go into.
+    std::vector<Slot> m_slots;
+    int m_writing = 0;
+    int m_packetsTo = 0;
+    int m_nextWriting = 0;
+    int m_nextPacketsTo = 0;
 };
 
 }  // namespace ntv2sim

@@ -35,11 +35,25 @@ bool SetArbiterBit(Call& _call, ULWord _bit, bool _enable) {
     return true;
 }
 
+bool GetArbiterBit(Call& _call, ULWord _bit, bool& _enabled) {
+    return IsIpBoard(_call) && Assign(_enabled, (_call.GetBoard().Register(kArbiterRegister) & _bit) != 0);
+}
+
 }  // namespace
+
+bool CNTV2MBController::GetSFPActive(eSFP _sfp) {
+    Call call(m_card, __func__);
+    return IsIpBoard(call) && IsActive(call, _sfp);
+}
 
 bool CNTV2Config2110::SetPTPDomain(uint8_t _domain) {
     Call call(m_card, __func__);
     return IsIpBoard(call) && Assign(call.State().registers[kPtpDomainRegister], _domain);
+}
+
+bool CNTV2Config2110::GetPTPDomain(uint8_t& _domain) {
+    Call call(m_card, __func__);
+    return IsIpBoard(call) && Assign(_domain, static_cast<uint8_t>(call.GetBoard().Register(kPtpDomainRegister)));
 }
 
 bool CNTV2Config2110::SetPTPPreferredGrandMasterId(const uint8_t _id[8]) {
@@ -49,14 +63,31 @@ bool CNTV2Config2110::SetPTPPreferredGrandMasterId(const uint8_t _id[8]) {
     return true;
 }
 
+bool CNTV2Config2110::GetPTPPreferredGrandMasterId(uint8_t (&_id)[8]) {
+    Call call(m_card, __func__);
+    if (!IsIpBoard(call)) return false;
+    std::ranges::copy(NetworkOf(call).grandMaster, std::begin(_id));
+    return true;
+}
+
 bool CNTV2Config2110::Set4KModeEnable(bool _enable) {
     Call call(m_card, __func__);
     return SetArbiterBit(call, kArbiter4KMode, _enable);
 }
 
+bool CNTV2Config2110::Get4KModeEnable(bool& _enable) {
+    Call call(m_card, __func__);
+    return GetArbiterBit(call, kArbiter4KMode, _enable);
+}
+
 bool CNTV2Config2110::SetAudioCombineEnable(bool _enable) {
     Call call(m_card, __func__);
     return SetArbiterBit(call, kArbiterAudioCombine, _enable);
+}
+
+bool CNTV2Config2110::GetAudioCombineEnable(bool& _enable) {
+    Call call(m_card, __func__);
+    return GetArbiterBit(call, kArbiterAudioCombine, _enable);
 }
 
 bool CNTV2Config2110::SetNetworkConfiguration(eSFP _sfp, std::string _address, std::string _subnetMask,
@@ -65,6 +96,17 @@ bool CNTV2Config2110::SetNetworkConfiguration(eSFP _sfp, std::string _address, s
     return IsUp(call) && call.Requires(_sfp < SFP_INVALID, "there is no such SFP") && !_address.empty() &&
            Assign(NetworkOf(call).interfaces[_sfp],
                   InterfaceState{true, std::move(_address), std::move(_subnetMask), std::move(_gateway)});
+}
+
+bool CNTV2Config2110::GetNetworkConfiguration(eSFP _sfp, std::string& _address, std::string& _subnetMask,
+                                              std::string& _gateway) {
+    Call call(m_card, __func__);
+    if (!IsIpBoard(call) || !call.Requires(_sfp < SFP_INVALID, "there is no such SFP")) return false;
+    const InterfaceState& found = NetworkOf(call).interfaces[_sfp];
+    _address = found.address;
+    _subnetMask = found.subnetMask;
+    _gateway = found.gateway;
+    return true;
 }
 
 bool CNTV2Config2110::DisableNetworkInterface(eSFP _sfp) {
@@ -98,4 +140,17 @@ bool CNTV2Config2110::SetTxStreamEnable(NTV2Stream _stream, bool _enableSfp1, bo
     return HasStream(call, _stream) && (!_enableSfp1 || IsActive(call, SFP_1)) &&
            (!_enableSfp2 || IsActive(call, SFP_2)) &&
            Assign(NetworkOf(call).senders[_stream].enabled, std::array{_enableSfp1, _enableSfp2});
+}
+
+bool CNTV2Config2110::GetTxStreamConfiguration(NTV2Stream _stream, tx_2110Config& _config) {
+    Call call(m_card, __func__);
+    return HasStream(call, _stream) && Assign(_config, NetworkOf(call).senders[_stream].config);
+}
+
+bool CNTV2Config2110::GetTxStreamEnable(NTV2Stream _stream, bool& _sfp1Enabled, bool& _sfp2Enabled) {
+    Call call(m_card, __func__);
+    if (!HasStream(call, _stream)) return false;
+    _sfp1Enabled = NetworkOf(call).senders[_stream].enabled[SFP_1];
+    _sfp2Enabled = NetworkOf(call).senders[_stream].enabled[SFP_2];
+    return true;
 }

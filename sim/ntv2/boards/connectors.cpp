@@ -39,6 +39,14 @@ bool CanLock(const Board& _board, Connector _input, NTV2VideoFormat _format) {
            (NTV2DeviceCanDo12gRouting(_board.model) || (Bundles(_board) && _input.index == kBundledInput));
 }
 
+// A board names what it sends in the payload identifier; a square of a frame store group is one link of four.
+Signal Named(Signal _signal) {
+    if (_signal) {
+        _signal->payloadId = _signal->isSquare ? QuadLinkPayloadId(_signal->format) : Spelled(_signal->format, false);
+    }
+    return _signal;
+}
+
 }  // namespace
 
 Signal SignalFlow::Arriving(Connector _input) {
@@ -50,7 +58,8 @@ Signal SignalFlow::VideoOf(const Origin& _origin) {
     if (const auto* generator = std::get_if<RunningGenerator*>(&_origin)) {
         const Frame& frame = (*generator)->At(m_studio.now);
         if (RasterOf(frame.format).width == 0) return std::nullopt;
-        return AsPlain(Video{.format = frame.format, .picture = frame.picture}, frame.picture && frame.picture.IsRgb());
+        return AsPlain(Video{.format = frame.format, .picture = frame.picture, .payloadId = (*generator)->PayloadId()},
+                       frame.picture && frame.picture.IsRgb());
     }
     const auto* output = std::get_if<Connector>(&_origin);
     if (output == nullptr) return std::nullopt;
@@ -92,19 +101,19 @@ Signal SignalFlow::FromHdmiIn(const Board& _board, const Port& _port) {
 Signal SignalFlow::ToSdiOut(const Board& _board, int _index) {
     const SdiState& sdi = _board.state.sdi[_index];
     if (Bundles(_board) && _index == kBundledOutput && (sdi.out6G || sdi.out12G)) {
-        return Joined(_board, kBundledOutputInputs, Division::Interleave, false);
+        return Named(Joined(_board, kBundledOutputInputs, Division::Interleave, false));
     }
     Signal signal = At(_board, GetSDIOutputInputXpt(ChannelAt(_index)));
     if (signal && signal->form == Form::DualLinkA) {
         const Signal second = At(_board, GetSDIOutputInputXpt(ChannelAt(_index), true));
         if (second && second->form == Form::DualLinkB) {
             signal->form = Form::Plain;
-            return signal;
+            return Named(signal);
         }
     }
     signal = AsPlain(signal, false);
     if (signal && sdi.levelAToB) signal->format = AtLevel(signal->format, Level::B);
-    return signal;
+    return Named(signal);
 }
 
 Signal SignalFlow::ToHdmiOut(const Board& _board) {

@@ -1,5 +1,7 @@
 #include "boards/generator.h"
 
+#include "boards/timing.h"
+
 #include <stdexcept>
 
 #include "ntv2utils.h"
@@ -46,6 +48,12 @@ const Frame& RunningGenerator::At(Time _now) {
         }
     }
     return m_frame;
+}
+
+NTV2VideoFormat RunningGenerator::PayloadId() const {
+    if (!m_generator.payloadId) return NTV2_FORMAT_UNKNOWN;
+    return m_square ? QuadLinkPayloadId(GetQuarterSizedVideoFormat(m_generator.format))
+                    : Spelled(m_generator.format, false);
 }
 
 }  // namespace ntv2sim

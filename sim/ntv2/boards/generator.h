@@ -15,6 +15,8 @@ public:
 
     Time Period() const { return RasterOf(m_generator.format).period; }
     const Frame& At(Time _now);
+    // What the payload identifier of its links names: with squares, the whole picture on each.
+    NTV2VideoFormat PayloadId() const;
 
 private:
     Generator m_generator;

@@ -168,11 +168,16 @@ void Rig::Advance(std::chrono::milliseconds _time) {
 bool Rig::StepWhenWaiting(ChannelId _channel, int _frames) {
     const World::Visit visit(*m_world);
     const Channel& channel = ChannelOf(m_world->studio, _channel);
-    for (int done = 0; m_world->Await([&] { return channel.IsAwaited(); }, kPatience); ++done) {
-        if (done == _frames) return true;
-        StepOnce(*m_world, m_world->studio.boards[_channel.board].Period(_channel.channel));
+    const Board& board = m_world->studio.boards.at(_channel.board);
+    const auto waiting = [&] { return m_world->Await([&] { return channel.IsAwaited(); }, kPatience); };
+    // Field by field, so that the thread sees each interrupt of an interlaced picture on its own.
+    for (int done = 0; done < _frames; ++done) {
+        do {
+            if (!waiting()) return false;
+            StepOnce(*m_world, board.InterruptPeriod(_channel.channel));
+        } while (m_world->studio.now % board.Period(_channel.channel) != Time::zero());
     }
-    return false;
+    return waiting();
 }
 
 bool Rig::WaitUntilWaiting(ChannelId _channel) {
@@ -199,6 +204,22 @@ void Rig::FailOnce(const std::string& _name, int _nth) {
     m_world->calls.FailOnce(_name, _nth);
 }
 
+void Rig::HoldOnce(const std::string& _name, int _nth) {
+    const World::Visit visit(*m_world);
+    m_world->calls.HoldOnce(_name, _nth);
+}
+
+bool Rig::WaitUntilHeld() {
+    const World::Visit visit(*m_world);
+    return m_world->Await([&] { return m_world->calls.IsHolding(); }, kPatience);
+}
+
+void Rig::Release() {
+    const World::Visit visit(*m_world);
+    m_world->calls.Release();
+    m_world->NoteChange();
+}
+
 void Rig::FailAlways(const std::string& _name) {
     const World::Visit visit(*m_world);
     m_world->calls.FailAlways(_name);
@@ -214,9 +235,9 @@ uint64_t Rig::CallCount(const std::string& _name) {
     return m_world->calls.Count(_name);
 }
 
-void Rig::StartTrace() {
+void Rig::StartTrace(bool _callerOnly) {
     const World::Visit visit(*m_world);
-    m_world->calls.StartTrace();
+    m_world->calls.StartTrace(_callerOnly);
 }
 
 std::vector<TracedCall> Rig::StopTrace() {

@@ -25,6 +25,8 @@ struct Video {
     Form form = Form::Plain;
     bool fresh = true;
     bool isSquare = false;  // one of the four of a frame store group
+    // The format that an SDI link's payload identifier names, as the SDK reads it; unknown without one.
+    NTV2VideoFormat payloadId = NTV2_FORMAT_UNKNOWN;
 };
 
 using Signal = std::optional<Video>;

@@ -35,12 +35,13 @@ Origin FollowOutput(Studio& _studio, Connector _output, size_t _cables) {
     return _output;
 }
 
-// Calls _action for each channel that has a frame ending now.
+// Calls _action for each channel that has a field or frame ending now, and tells it whether a frame begins.
 template <typename Action>
 void ForEachDueChannel(Studio& _studio, Action _action) {
     for (Board& board : _studio.boards) {
         for (int channel = 0; channel < kMaxChannels && !board.state.interruptsStopped; ++channel) {
-            if (_studio.now % board.Period(channel) == Time::zero()) _action(board, channel);
+            if (_studio.now % board.InterruptPeriod(channel) != Time::zero()) continue;
+            _action(board, channel, _studio.now % board.Period(channel) == Time::zero());
         }
     }
 }
@@ -60,10 +61,11 @@ std::vector<NTV2TCIndex> PlayedTimecodeSlots(NTV2DeviceID _model) {
     return slots;
 }
 
-void OutputInterrupt(Board& _board, int _channel) {
+// An interlaced picture interrupts at each field, and the engine acts at the first only, as AutoCirculate's does.
+void OutputInterrupt(Board& _board, int _channel, bool _firstField) {
     _board.channels[_channel].output.Raise();
     Circulation& ring = _board.channels[_channel].ring;
-    if (!ring.IsStarted() || ring.IsInput()) return;
+    if (!_firstField || !ring.IsStarted() || ring.IsInput()) return;
     const NTV2AudioSystem system = ring.Status().audioSystem;
     ring.Play({NTV2_IS_VALID_AUDIO_SYSTEM(system) ? &_board.state.audio[system] : nullptr,
                RasterOf(_board.Format(_channel)).canonical});
@@ -75,11 +77,11 @@ void OutputInterrupt(Board& _board, int _channel) {
     }
 }
 
-void InputInterrupt(SignalFlow& _flow, Board& _board, int _channel) {
+void InputInterrupt(SignalFlow& _flow, Board& _board, int _channel, bool _firstField) {
     if (!_board.state.channels[_channel].inputInterrupt || !_flow.HasInputSignal(_board, _channel)) return;
     _board.channels[_channel].input.Raise();
     Circulation& ring = _board.channels[_channel].ring;
-    if (ring.IsStarted() && ring.IsInput()) ring.Capture(_flow.Captured(_board, _channel));
+    if (_firstField && ring.IsStarted() && ring.IsInput()) ring.Capture(_flow.Captured(_board, _channel));
 }
 
 }  // namespace
@@ -104,7 +106,7 @@ Time Studio::NextInterrupt() const {
     const auto consider = [&](Time _period) { next = std::min(next, now - now % _period + _period); };
     for (const Board& board : boards) {
         for (int channel = 0; channel < kMaxChannels; ++channel) {
-            consider(board.Period(channel));
+            consider(board.InterruptPeriod(channel));
         }
     }
     for (const auto& [input, plug] : plugs) {
@@ -117,7 +119,9 @@ void Studio::Interrupt() {
     now = NextInterrupt();
     SignalFlow flow(*this);
     ForEachDueChannel(*this, OutputInterrupt);
-    ForEachDueChannel(*this, [&](Board& _board, int _channel) { InputInterrupt(flow, _board, _channel); });
+    ForEachDueChannel(*this, [&](Board& _board, int _channel, bool _firstField) {
+        InputInterrupt(flow, _board, _channel, _firstField);
+    });
     for (auto& [output, recorder] : recorders) {
         std::optional<Frame> frame = flow.Leaving(output);
         if (frame && now % RasterOf(frame->format).period == Time::zero()) recorder.frames.push_back(std::move(*frame));

@@ -32,6 +32,7 @@ To Convert(From _time) {
 
 constexpr const char* kBoardsSetting = "NTV2SIM_BOARDS";
 constexpr const char* kCablesSetting = "NTV2SIM_CABLES";
+constexpr const char* kSignalsSetting = "NTV2SIM_SIGNALS";
 constexpr const char* kDefaultCables = "1-2 3-4 5-6 7-8";
 
 // The setting is for people, so what it gets wrong is said, and the rest of it still counts.
@@ -95,13 +96,26 @@ void AddCables(World& _world, const char* _pairs) {
     }
 }
 
-// What a process finds that builds no rig. Two settings, read once, may change it: see docs/rig.md.
+// A generator of 1080i at 59.94 on each input, in place of a cable.
+void AddSignals(World& _world, const char* _inputs) {
+    for (const std::string& name : Split(_inputs, ", ")) {
+        if (const auto input = SdiNamed(name)) {
+            _world.studio.plugs.insert_or_assign(
+                *input, RunningGenerator(Generator{.format = NTV2_FORMAT_1080i_5994}, _world.studio.now));
+        } else {
+            Complain(kSignalsSetting, "\"" + name + "\" is no input such as 2 or 1:3");
+        }
+    }
+}
+
+// What a process finds that builds no rig. Three settings, read once, may change it: see docs/rig.md.
 std::shared_ptr<World> MakeDefaultWorld() {
     auto world = std::make_shared<World>(Clock::RealTime);
     const char* boards = std::getenv(kBoardsSetting);
     const char* cables = std::getenv(kCablesSetting);
     AddBoards(*world, boards ? boards : "Corvid88");
     AddCables(*world, cables ? cables : kDefaultCables);
+    if (const char* signals = std::getenv(kSignalsSetting)) AddSignals(*world, signals);
     return world;
 }
 

@@ -45,6 +45,8 @@ public:
     // The waits give up the lock meanwhile, and answer false when their time is over.
     bool AwaitInterrupt(Interrupt& _interrupt, uint64_t _seen);
     bool Await(const std::function<bool()>& _condition, std::chrono::nanoseconds _limit);
+    // Wakes those who await a condition that was changed by other means than the clock.
+    void NoteChange() { m_changed.WakeAll(); }
 
     Studio studio;
     CallLog calls;

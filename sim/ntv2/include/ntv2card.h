@@ -105,6 +105,7 @@ public:
     NTV2VideoFormat GetInputVideoFormat(NTV2InputSource _source = NTV2_INPUTSOURCE_SDI1, bool _isProgressive = false);
     NTV2VideoFormat GetReferenceVideoFormat();
     bool GetSDITransmitEnable(NTV2Channel _connector, bool& _enabled);
+    bool GetSDIInput3GbPresent(bool& _present, NTV2Channel _input);
     bool SetSDITransmitEnable(NTV2Channel _connector, bool _enable);
     bool SetSDIOutputStandard(UWord _output, NTV2Standard _standard);
     bool GetSDIOutputStandard(UWord _output, NTV2Standard& _standard);

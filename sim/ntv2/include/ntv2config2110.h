@@ -39,6 +39,8 @@ public:
     NTV2VideoFormat videoFormat = NTV2_FORMAT_UNKNOWN;
     uint32_t numAudioChannels = 2;
     eNTV2PacketInterval audioPktInterval = PACKET_INTERVAL_1mS;
+
+    bool operator==(const rx_2110Config&) const = default;
 };
 
 // The arrays are by SFP.
@@ -55,26 +57,46 @@ public:
     uint8_t numAudioChannels = 0;
     uint8_t firstAudioChannel = 0;
     eNTV2PacketInterval audioPktInterval = PACKET_INTERVAL_1mS;
+
+    bool operator==(const tx_2110Config&) const = default;
 };
 
-class AJAExport CNTV2Config2110 {
+// The board's network processor, which the configuration builds on. As in the SDK, what it tells of an SFP is for
+// classes built on it.
+class AJAExport CNTV2MBController {
 public:
-    CNTV2Config2110(CNTV2Card& _card) : m_card(_card) {}
+    explicit CNTV2MBController(CNTV2Card& _card) : m_card(_card) {}
+
+protected:
+    // Whether the interface has been configured since it was last disabled.
+    bool GetSFPActive(eSFP _sfp);
+
+    CNTV2Card& m_card;
+};
+
+// The getters read what the board holds, ready or not; an interface keeps its addresses when it is disabled.
+class AJAExport CNTV2Config2110 : public CNTV2MBController {
+public:
+    CNTV2Config2110(CNTV2Card& _card) : CNTV2MBController(_card) {}
 
     bool SetPTPDomain(uint8_t _domain);
+    bool GetPTPDomain(uint8_t& _domain);
     bool SetPTPPreferredGrandMasterId(const uint8_t _id[8]);
+    bool GetPTPPreferredGrandMasterId(uint8_t (&_id)[8]);
     bool Set4KModeEnable(bool _enable);
+    bool Get4KModeEnable(bool& _enable);
     bool SetAudioCombineEnable(bool _enable);
+    bool GetAudioCombineEnable(bool& _enable);
 
     bool SetNetworkConfiguration(eSFP _sfp, std::string _address, std::string _subnetMask, std::string _gateway);
+    bool GetNetworkConfiguration(eSFP _sfp, std::string& _address, std::string& _subnetMask, std::string& _gateway);
     bool DisableNetworkInterface(eSFP _sfp);
 
     // A stream needs its SFP configured first. Configuring a receiver switches it off.
     bool SetRxStreamConfiguration(eSFP _sfp, NTV2Stream _stream, const rx_2110Config& _config);
     bool SetRxStreamEnable(eSFP _sfp, NTV2Stream _stream, bool _enable);
     bool SetTxStreamConfiguration(NTV2Stream _stream, const tx_2110Config& _config);
+    bool GetTxStreamConfiguration(NTV2Stream _stream, tx_2110Config& _config);
     bool SetTxStreamEnable(NTV2Stream _stream, bool _enableSfp1, bool _enableSfp2 = false);
-
-private:
-    CNTV2Card& m_card;
+    bool GetTxStreamEnable(NTV2Stream _stream, bool& _sfp1Enabled, bool& _sfp2Enabled);
 };

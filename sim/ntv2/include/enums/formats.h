@@ -248,6 +248,48 @@ constexpr bool NTV2_IS_SQUARE_DIVISION_FORMAT(NTV2VideoFormat _format) {
            NTV2_IS_QUAD_QUAD_FORMAT(_format);
 }
 
+// A progressive picture carried in two segments, as interlaced pictures are.
+constexpr bool NTV2_IS_PSF_VIDEO_FORMAT(NTV2VideoFormat _format) {
+    switch (_format) {
+    case NTV2_FORMAT_1080psf_2398:
+    case NTV2_FORMAT_1080psf_2400:
+    case NTV2_FORMAT_1080psf_2K_2398:
+    case NTV2_FORMAT_1080psf_2K_2400:
+    case NTV2_FORMAT_1080psf_2K_2500:
+    case NTV2_FORMAT_1080psf_2500_2:
+    case NTV2_FORMAT_1080psf_2997_2:
+    case NTV2_FORMAT_1080psf_3000_2:
+    case NTV2_FORMAT_525psf_2997:
+    case NTV2_FORMAT_625psf_2500:
+    case NTV2_FORMAT_4x1920x1080psf_2398:
+    case NTV2_FORMAT_4x1920x1080psf_2400:
+    case NTV2_FORMAT_4x1920x1080psf_2500:
+    case NTV2_FORMAT_4x1920x1080psf_2997:
+    case NTV2_FORMAT_4x1920x1080psf_3000:
+    case NTV2_FORMAT_4x2048x1080psf_2398:
+    case NTV2_FORMAT_4x2048x1080psf_2400:
+    case NTV2_FORMAT_4x2048x1080psf_2500:
+    case NTV2_FORMAT_4x2048x1080psf_2997:
+    case NTV2_FORMAT_4x2048x1080psf_3000:
+    case NTV2_FORMAT_3840x2160psf_2398:
+    case NTV2_FORMAT_3840x2160psf_2400:
+    case NTV2_FORMAT_3840x2160psf_2500:
+    case NTV2_FORMAT_3840x2160psf_2997:
+    case NTV2_FORMAT_3840x2160psf_3000:
+    case NTV2_FORMAT_4096x2160psf_2398:
+    case NTV2_FORMAT_4096x2160psf_2400:
+    case NTV2_FORMAT_4096x2160psf_2500:
+    case NTV2_FORMAT_4096x2160psf_2997:
+    case NTV2_FORMAT_4096x2160psf_3000: return true;
+    default: return false;
+    }
+}
+
+constexpr bool NTV2_VIDEO_FORMAT_HAS_PROGRESSIVE_PICTURE(NTV2VideoFormat _format) {
+    return _format != NTV2_FORMAT_1080i_5000 && _format != NTV2_FORMAT_1080i_5994 &&
+           _format != NTV2_FORMAT_1080i_6000 && _format != NTV2_FORMAT_525_5994 && _format != NTV2_FORMAT_625_5000;
+}
+
 // 4K as quadrants or as one image.
 constexpr bool NTV2_IS_4K_VIDEO_FORMAT(NTV2VideoFormat _format) {
     return (_format >= NTV2_FORMAT_4x1920x1080psf_2398 && _format <= NTV2_FORMAT_4x2048x1080p_12000) ||

@@ -95,6 +95,8 @@ struct BoardState {
     bool quadQuadSquares = false;
     bool downConverterRgb = false;
     NTV2ReferenceSource reference = NTV2_REFERENCE_FREERUN;
+    bool framePulseReference = false;
+    bool ltcOnReference = false;  // LTC comes in on the reference connector
     ULWord watchdogTimeout = 0;
     std::array<RelayState, 2> relays;
     std::array<FrameStoreState, kMaxChannels> channels;

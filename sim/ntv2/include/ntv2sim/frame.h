@@ -74,6 +74,8 @@ struct AJAExport Generator {
     NTV2AudioRate audioRate = NTV2_AUDIO_48K;
     // Changes a frame before it leaves. It runs under the rig's lock, on any thread, and may see a number twice.
     std::function<void(uint32_t, Frame&)> edit = nullptr;
+    // Sends an SMPTE 352 payload identifier on SDI, which names the whole picture on each of a square's links.
+    bool payloadId = true;
 
     // The frame that is sent as _number; the first is 0.
     Frame FrameAt(uint32_t _number) const;

@@ -18,17 +18,23 @@ struct InterfaceState {
     std::string address;
     std::string subnetMask;
     std::string gateway;
+
+    bool operator==(const InterfaceState&) const = default;
 };
 
 struct ReceiverState {
     eSFP sfp = SFP_INVALID;
     bool enabled = false;
     rx_2110Config config;
+
+    bool operator==(const ReceiverState&) const = default;
 };
 
 struct SenderState {
     std::array<bool, 2> enabled{};  // by SFP
     tx_2110Config config;
+
+    bool operator==(const SenderState&) const = default;
 };
 
 struct NetworkState {
@@ -37,6 +43,8 @@ struct NetworkState {
     // By NTV2Stream.
     std::array<ReceiverState, NTV2_MAX_NUM_SINGLE_STREAMS> receivers;
     std::array<SenderState, NTV2_MAX_NUM_SINGLE_STREAMS> senders;
+
+    bool operator==(const NetworkState&) const = default;
 };
 
 }  // namespace ntv2sim

@@ -96,7 +96,8 @@ public:
     // Moves on by frames of the fastest channel that circulates, without waiting for anybody.
     void Step(int _frames = 1);
     void Advance(std::chrono::milliseconds _time);
-    // Steps as fast as the channel's thread comes back to its wait, and returns once it is there again.
+    // Steps as fast as the channel's thread comes back to its wait, and returns once it is there again. An interlaced
+    // channel is stepped field by field, as its thread sees an interrupt at each.
     bool StepWhenWaiting(ChannelId _channel, int _frames = 1);
 
     // The waits answer false after half a minute, which is a failed test rather than a slow machine.
@@ -115,8 +116,15 @@ public:
     void FailAlways(const std::string& _name);
     void ClearFaults();
     uint64_t CallCount(const std::string& _name);
+    // The _nth call from now of that name waits inside the board, with the rig's lock given up, until Release (or
+    // half a minute), and then goes on as it would have; others may call meanwhile. For a call in the middle of
+    // something that another thread is to overtake.
+    void HoldOnce(const std::string& _name, int _nth = 1);
+    bool WaitUntilHeld();
+    void Release();
     // Lists the calls from now on. Each entry, given to FailOnce at the same point of another run, fails that call.
-    void StartTrace();
+    // With _callerOnly, only the calls of the thread that starts the trace, and not those of channels that run.
+    void StartTrace(bool _callerOnly = false);
     std::vector<TracedCall> StopTrace();
 
 private:

@@ -1,0 +1,28 @@
+// A log line's message, formatted on the writing thread, so that no caption byte, name or host's text can put a
+// control character into the file. One thread makes and uses it.
+#pragma once
+
+#include <array>
+#include <cstdarg>
+#include <string>
+
+namespace kx {
+
+class LogText {
+public:
+    // Line breaks and tabs stay as they are; every other control character is written as \xNN. A line that is longer
+    // than the buffer takes the heap, and is cut when there is no memory for it.
+    LogText(const wchar_t* _format, va_list _arguments) noexcept;
+    LogText(const LogText&) = delete;
+    LogText& operator=(const LogText&) = delete;
+    ~LogText() = default;
+
+    const wchar_t* c_str() const noexcept { return m_text; }
+
+private:
+    std::array<wchar_t, 1024> m_usual;
+    std::wstring m_long;
+    const wchar_t* m_text = nullptr;
+};
+
+}  // namespace kx

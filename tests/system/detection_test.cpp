@@ -1,0 +1,54 @@
+// A board detects an SDI signal by its payload identifier, which names the whole picture on each of four square links,
+// and without one takes the kind of picture from its caller.
+#include "system/station.h"
+
+namespace kx::test {
+namespace {
+
+using namespace ntv2sim;
+
+// A progressive picture in two segments looks like an interlaced one unless its identifier says otherwise.
+TEST(Detection, SegmentedPictureWithoutPayloadIdIsProgressiveWhenTheHostAsksSo) {
+    const struct {
+        const char* name;
+        std::optional<eMVideoFormat> asked;
+        bool progressive;
+    } cases[] = {{"asked", eMVF_HD1080_25p, true}, {"not asked", std::nullopt, false}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Station station;
+        const Generator generator{.format = NTV2_FORMAT_1080psf_2500_2, .payloadId = false};
+        station.rig.Generate(Sdi(1), generator);
+        Capture capture(station.module, NTV2_CHANNEL1);
+        if (row.asked) capture.Ask(capture.Format(*row.asked));
+        ASSERT_EQ(capture.Start(), S_OK);
+        const Frame frame = StepToAFrame(station.rig, NTV2_CHANNEL1, capture);
+        const VidProps video = InfoOf(frame).props.video;
+        EXPECT_EQ(video.eInterlace == eMI_Progressive, row.progressive);
+        EXPECT_EQ(video.videoFormat == eMVF_HD1080_50i, !row.progressive);
+        if (row.progressive) {
+            EXPECT_TRUE(std::ranges::equal(PixelsOf(frame), generator.FrameAt(PatternOf(frame)).picture.Bytes()));
+        }
+        EXPECT_EQ(capture.Close(), S_OK);
+    }
+}
+
+// The identifier of level B links names level A, so the board is asked what the links carry.
+TEST(Detection, QuadLinksOfEitherLevelAreCapturedWhole) {
+    for (const NTV2VideoFormat format : {NTV2_FORMAT_4x1920x1080p_5000, NTV2_FORMAT_4x1920x1080p_5000_B}) {
+        SCOPED_TRACE(format);
+        Station station;
+        const Generator generator{.format = format};
+        station.rig.GenerateSquares(Sdi(1), generator);
+        Capture capture(station.module, NTV2_CHANNEL1);
+        capture.Ask(capture.Format(eMVF_4K_UHD_50p));
+        ASSERT_EQ(capture.Start(), S_OK);
+        const Frame frame = StepToAFrame(station.rig, NTV2_CHANNEL1, capture);
+        EXPECT_EQ(InfoOf(frame).props.video.videoFormat, eMVF_4K_UHD_50p);
+        EXPECT_TRUE(std::ranges::equal(PixelsOf(frame), generator.FrameAt(PatternOf(frame)).picture.Bytes()));
+        EXPECT_EQ(capture.Close(), S_OK);
+    }
+}
+
+}  // namespace
+}  // namespace kx::test
