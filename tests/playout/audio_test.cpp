@@ -49,7 +49,7 @@ TEST(PlayoutAudio, ARepeatLeavesTheSamplesThatWait) {
     const Frame first = studio.Picture(eMVF_NTSC, 0, 1);
     PutAudio(first, kMono, Ramp(1, 2 * 8008 / 5));
     player.Play(first);
-    studio.rig.Step(3);
+    ASSERT_TRUE(studio.rig.StepWhenWaiting(NTV2_CHANNEL4, 3));
     ASSERT_GT(studio.rig.Status(NTV2_CHANNEL4).transfers, 1U);
     for (uint32_t number = 2; number < 4; ++number) player.Play(studio.Picture(eMVF_NTSC, 0, number));
 
