@@ -19,9 +19,9 @@ namespace {
 
 constexpr int kBufferMinWhenMissing = 2;
 constexpr int kLeastOnBoard = 2;
-// In frames after the first: a host that plays in time sends its second within one frame, and one more is the slack
-// of a thread that the system wakes late.
-constexpr int kLongestWaitForASecondFrame = 2;
+// In interrupts after the first frame, which come for each field: a host that plays in time sends its second within
+// one frame.
+constexpr int kLongestWaitForASecondFrame = 4;
 constexpr DWORD kAfterFailedWaitMs = 1;
 
 // What goes wrong in one part of a frame is logged, and the rest of the frame still plays.
@@ -29,11 +29,6 @@ template <class Work>
 void TryPart(const wchar_t* _part, Work _work) {
     const HRESULT result = ComBoundary(_work);
     if (FAILED(result)) KX_LOG(kLogError, L"The %ws of a frame FAILED hr=%08X", _part, result);
-}
-
-// The board interrupts at each field of an interlaced picture.
-int InterruptsPerFrame(NTV2VideoFormat _format) {
-    return NTV2_IS_PROGRESSIVE_STANDARD(GetNTV2StandardFromVideoFormat(_format)) ? 1 : 2;
 }
 
 // The second field has as many lines above its picture as the first.
@@ -132,15 +127,13 @@ void RunningOutput::FeedBoard() {
 
 // A ring started before its first frames would put on air whatever the memory of its start frame holds, and AJA's
 // driver would then start the sound late and out of step with the pictures; one started with a single frame does the
-// same when the second comes after the first interrupt. So the ring starts once two frames are on the board: at once
-// for a host that keeps ahead, and at the next frame for one that plays in time. A repeat would put every later
-// picture of a fractional rate on another step of the board's sound cadence than the host's, so only a host that
-// sends no second frame for two frames, as one that shows a still, gets its last picture once more, without packets
-// and in silence, as a host that is late gets it. The wait is counted in frames, whatever the interrupts per frame.
+// same when the second comes after the first interrupt. So the ring starts once two frames are on the board. A repeat
+// would put every later picture of a fractional rate on another step of the board's sound cadence than the host's,
+// so only a host that sends no second frame for some interrupts gets its last picture once more, without packets and
+// in silence, as a host that is late gets it.
 void RunningOutput::FillBeforeTheStart(const AUTOCIRCULATE_STATUS& _status) {
     if (_status.GetBufferLevel() >= kLeastOnBoard) return StartRing(_status);
-    const int longestWait = kLongestWaitForASecondFrame * InterruptsPerFrame(m_claim.Plan().format.video);
-    if (m_interruptsBeforeTheStart >= longestWait && SendLastPictureWithoutPackets()) return;
+    if (m_interruptsBeforeTheStart >= kLongestWaitForASecondFrame && SendLastPictureWithoutPackets()) return;
     if (WaitForInterrupt(_status)) ++m_interruptsBeforeTheStart;
 }
 

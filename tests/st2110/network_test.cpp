@@ -70,8 +70,8 @@ Frame SendOneFrame(IpStation& _station) {
     const Programme programme(capture.Format(eMVF_HD1080_50i));
     EXPECT_EQ(playout.Put(programme.MakeFrame(*_station.runtime.Factory(), 0).Get()), S_OK);
     EXPECT_TRUE(rig.WaitForTransfers(_station.out, 1));
-    // The output starts its ring at the interrupt after its first frame.
-    EXPECT_TRUE(rig.StepWhenWaiting(_station.out));
+    // With no second frame, the output starts its ring two frames after its first.
+    EXPECT_TRUE(rig.StepWhenWaiting(_station.out, 2));
 
     capture.Set(L"capture_cc", L"true");
     capture.Set(L"capture_vanc", L"true");
