@@ -48,9 +48,7 @@ RunningOutput::RunningOutput(const BoardChannel& _board, OutputPlan _plan, Outpu
       m_frameRate(NTV2Format2FrameRate(m_claim.Plan().format.video, RateFolding::Exact)),
       m_outputsVanc(OutputsVanc(m_claim.Plan(), *m_owner.props)),
       m_slot(std::make_shared<FrameSlot>(m_claim.AudioFormat(), m_frameRate, m_owner.props)),
-      m_timecode(_board.model, m_claim.Plan(), m_frameRate),
-      m_interruptsPerFrame(
-          NTV2_IS_PROGRESSIVE_STANDARD(GetNTV2StandardFromVideoFormat(m_claim.Plan().format.video)) ? 1 : 2) {
+      m_timecode(_board.model, m_claim.Plan(), m_frameRate) {
     if (!m_transfer.acANCBuffer.Allocate(kAncBufferBytes) || !m_transfer.acANCField2Buffer.Allocate(kAncBufferBytes))
         Throw(E_OUTOFMEMORY);
     m_owner.statistics.Stat_Reset();
@@ -122,11 +120,7 @@ void RunningOutput::FeedBoard() {
     if (!m_ringStarted) return FillBeforeTheStart(status);
     // A transfer goes on air at the second interrupt. With one frame left and nothing new, the ring would run dry, and
     // the board would repeat its last frame with that frame's packets: the last picture goes once more without them.
-    // A frame that the host stores meanwhile is taken in the next pass, behind it. The board chooses its next frame at
-    // a frame's first interrupt; an interlaced picture's first field comes just after that choice, and the host still
-    // has a field to send its frame, so only the second field, the last interrupt before the next choice, repeats.
-    const bool boardHasJustChosen = status.GetProcessedFrameCount() != m_playedBeforeTheWait;
-    if (m_interruptsPerFrame > 1 && boardHasJustChosen) return void(WaitForInterrupt(status));
+    // A frame that the host stores meanwhile is taken in the next pass, behind it.
     if (status.GetBufferLevel() <= 1 && SendLastPictureWithoutPackets()) return;
     WaitForInterrupt(status);
 }
@@ -170,7 +164,6 @@ bool RunningOutput::WantsFrame(const AUTOCIRCULATE_STATUS& _status) const {
 // A wait that the board refuses comes back at once, and must not make the thread spin. True when an interrupt came.
 bool RunningOutput::WaitForInterrupt(const AUTOCIRCULATE_STATUS& _status) {
     if (!m_subscribed) m_subscribed = m_board.card.SubscribeOutputVerticalEvent(m_board.Channel());
-    m_playedBeforeTheWait = _status.GetProcessedFrameCount();
     const int64_t start = m_clock.GetTime();
     const bool interrupted = m_subscribed && m_board.card.WaitForOutputVerticalInterrupt(m_board.Channel(), 1);
     if (!interrupted) m_thread.WaitForStop(kAfterFailedWaitMs);

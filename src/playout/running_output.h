@@ -62,13 +62,10 @@ private:
     // The thread's own.
     AUTOCIRCULATE_TRANSFER m_transfer;
     OutputTimecode m_timecode;
-    const int m_interruptsPerFrame;
     bool m_subscribed = false;
     // The ring starts once the host's first frames are on the board.
     bool m_ringStarted = false;
     int m_interruptsBeforeTheStart = 0;
-    // The board interrupts at each field of an interlaced picture, and chooses its next frame at the first.
-    ULWord m_playedBeforeTheWait = 0;
     bool m_drivesLtc = false;
     ULWord m_nextLtcRequest = 0;  // in frames played
     MClock m_clock;
