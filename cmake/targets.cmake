@@ -45,16 +45,23 @@ function(kx_program target support)
     endif()
 endfunction()
 
-# kx_test(name SOURCES ... USES ... NEEDS ...): the suite <name>. Each of its tests runs in a process of its own.
+# kx_test(name [ALONE] SOURCES ... USES ... NEEDS ...): the suite <name>. Each of its tests runs in a process of its
+# own; those of a suite that is ALONE run while no other test does, since they hold what all tests share, such as the
+# named mutexes of the whole desktop.
 function(kx_test name)
-    kx_program(${name}_tests kx_test_main ${ARGN})
+    cmake_parse_arguments(PARSE_ARGV 1 arg "ALONE" "" "")
+    kx_program(${name}_tests kx_test_main ${arg_UNPARSED_ARGUMENTS})
+    set(alone)
+    if(arg_ALONE)
+        set(alone RUN_SERIAL TRUE)
+    endif()
     gtest_discover_tests(${name}_tests
         TEST_PREFIX ${name}.
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT ${KX_TEST_TIMEOUT}
         NO_PRETTY_VALUES
         WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
-        PROPERTIES TIMEOUT ${KX_TEST_TIMEOUT})
+        PROPERTIES TIMEOUT ${KX_TEST_TIMEOUT} ${alone})
 endfunction()
 
 # kx_bench(name SOURCES ... USES ... NEEDS ...): a program that prints figures.

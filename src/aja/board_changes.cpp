@@ -70,6 +70,11 @@ Setting<bool> ChannelEnabled(NTV2Channel _store) {
         [=](CNTV2Card& _card, bool _on) { return _on ? _card.EnableChannel(_store) : _card.DisableChannel(_store); }};
 }
 
+Setting<NTV2Mode> ModeOf(NTV2Channel _store) {
+    return {[=](CNTV2Card& _card, NTV2Mode& _mode) { return _card.GetMode(_store, _mode); },
+            [=](CNTV2Card& _card, NTV2Mode _mode) { return _card.SetMode(_store, _mode); }};
+}
+
 Setting<NTV2VideoFormat> VideoFormatOf(NTV2Channel _store) {
     return {
         [=](CNTV2Card& _card, NTV2VideoFormat& _format) { return _card.GetVideoFormat(_format, _store); },
@@ -82,6 +87,13 @@ Setting<NTV2FrameBufferFormat> PixelFormatOf(NTV2Channel _store) {
         [=](CNTV2Card& _card, NTV2FrameBufferFormat _format) {
             return _card.SetFrameBufferFormat(_store, _format, false);
         }};
+}
+
+Setting<NTV2VANCMode> VancModeOf(NTV2Channel _store) {
+    return {[=](CNTV2Card& _card, NTV2VANCMode& _mode) { return _card.GetVANCMode(_mode, _store); },
+            [=](CNTV2Card& _card, NTV2VANCMode _mode) {
+                return _card.SetEnableVANCData(_mode != NTV2_VANCMODE_OFF, _mode == NTV2_VANCMODE_TALLER, _store);
+            }};
 }
 
 Setting<NTV2VANCDataShiftMode> VancShiftOf(NTV2Channel _store) {
@@ -107,6 +119,11 @@ Setting<bool> QuadQuadFrames(NTV2Channel _store) {
 Setting<bool> QuadQuadSquares(NTV2Channel _store) {
     return {[=](CNTV2Card& _card, bool& _on) { return _card.GetQuadQuadSquaresEnable(_on, _store); },
             [=](CNTV2Card& _card, bool _on) { return _card.SetQuadQuadSquaresEnable(_on, _store); }};
+}
+
+Setting<bool> LevelBToLevelA(UWord _input) {
+    return {[=](CNTV2Card& _card, bool& _on) { return _card.GetSDIInLevelBtoLevelAConversion(_input, _on); },
+            [=](CNTV2Card& _card, bool _on) { return _card.SetSDIInLevelBtoLevelAConversion(_input, _on); }};
 }
 
 Setting<int> HorizontalOffsetOf(UWord _output) {
@@ -163,6 +180,15 @@ Setting<NTV2AudioBufferSize> AudioBufferSizeOf(NTV2AudioSystem _system) {
 Setting<NTV2AudioLoopBack> AudioLoopBackOf(NTV2AudioSystem _system) {
     return {[=](CNTV2Card& _card, NTV2AudioLoopBack& _mode) { return _card.GetAudioLoopBack(_mode, _system); },
             [=](CNTV2Card& _card, NTV2AudioLoopBack _mode) { return _card.SetAudioLoopBack(_mode, _system); }};
+}
+
+Setting<AudioInput> AudioInputOf(NTV2AudioSystem _system) {
+    return {[=](CNTV2Card& _card, AudioInput& _input) {
+                return _card.GetAudioSystemInputSource(_system, _input.first, _input.second);
+            },
+            [=](CNTV2Card& _card, AudioInput _input) {
+                return _card.SetAudioSystemInputSource(_system, _input.first, _input.second);
+            }};
 }
 
 Setting<NTV2ReferenceSource> Reference() {

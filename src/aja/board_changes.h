@@ -53,6 +53,17 @@ public:
         return true;
     }
 
+    // For a setting that the caller's next board calls change to `_coming`, itself or on the side, such as the way that
+    // a ring's Init turns its frame stores: its value now is put back on undo, unless it is `_coming` already. False
+    // when the board does not tell it.
+    template <class Value>
+    bool Note(const Setting<Value>& _setting, Value _coming) {
+        Value former{};
+        if (!_setting.read(m_card, former)) return false;
+        if (former != _coming) Remember(_setting, former);
+        return true;
+    }
+
     // For a change that the board cannot be asked about.
     void OnUndo(std::function<bool(CNTV2Card&)> _undo) { m_undo.push_back(std::move(_undo)); }
 
@@ -90,13 +101,17 @@ Setting<NTV2MixerKeyerMode> MixerMode(UWord _mixer);
 Setting<ULWord> MixerCoefficient(UWord _mixer);
 
 Setting<bool> ChannelEnabled(NTV2Channel _store);
+Setting<NTV2Mode> ModeOf(NTV2Channel _store);
 Setting<NTV2VideoFormat> VideoFormatOf(NTV2Channel _store);
 Setting<NTV2FrameBufferFormat> PixelFormatOf(NTV2Channel _store);
+Setting<NTV2VANCMode> VancModeOf(NTV2Channel _store);
 Setting<NTV2VANCDataShiftMode> VancShiftOf(NTV2Channel _store);
 Setting<bool> Squares(NTV2Channel _store);
 Setting<bool> Interleave(NTV2Channel _store);
 Setting<bool> QuadQuadFrames(NTV2Channel _store);
 Setting<bool> QuadQuadSquares(NTV2Channel _store);
+
+Setting<bool> LevelBToLevelA(UWord _input);
 
 Setting<int> HorizontalOffsetOf(UWord _output);
 Setting<int> VerticalOffsetOf(UWord _output);
@@ -122,5 +137,8 @@ Setting<ULWord> AudioChannelsOf(NTV2AudioSystem _system);
 Setting<NTV2AudioRate> AudioRateOf(NTV2AudioSystem _system);
 Setting<NTV2AudioBufferSize> AudioBufferSizeOf(NTV2AudioSystem _system);
 Setting<NTV2AudioLoopBack> AudioLoopBackOf(NTV2AudioSystem _system);
+// Where an audio system takes its samples from, and for embedded audio, from which input.
+using AudioInput = std::pair<NTV2AudioSource, NTV2EmbeddedAudioInput>;
+Setting<AudioInput> AudioInputOf(NTV2AudioSystem _system);
 
 }  // namespace kx

@@ -17,7 +17,7 @@
 
 namespace kx {
 
-SavedTaskMode::SavedTaskMode(const BoardChannel& _board)
+OemTaskMode::OemTaskMode(const BoardChannel& _board)
     : m_mode(_board, BoardSetting::TaskMode, TaskMode(), NTV2_OEM_TASKS) {}
 
 namespace {

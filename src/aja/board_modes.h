@@ -9,10 +9,11 @@
 namespace kx {
 
 // Puts the board into OEM task mode, in which AJA's own services leave it alone. The last channel to let go of it, in
-// any process, puts the former mode back. The board must outlive it.
-class SavedTaskMode {
+// any process, puts the former mode back. A channel relies on it from its start to its stop: no other channel's stop
+// puts the former mode back in between, so nobody writes the mode again. The board must outlive it.
+class OemTaskMode {
 public:
-    explicit SavedTaskMode(const BoardChannel& _board);
+    explicit OemTaskMode(const BoardChannel& _board);
 
 private:
     SharedSetting m_mode;

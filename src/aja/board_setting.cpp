@@ -19,11 +19,9 @@ constexpr size_t kUsers = 8;  // by channel
 static_assert(NTV2_MAX_NUM_CHANNELS <= kUsers);
 
 // The number changes with the record's layout, so that modules of two versions keep records of their own; the size
-// below is checked so that no change of layout goes unnoticed. Two boards may have one identifier text, so from the
-// second board on, as in the channels' locks, the index tells them apart.
+// below is checked so that no change of layout goes unnoticed.
 std::wstring RecordName(const ChannelName& _name) {
-    const std::wstring name = Format(L"Kestrix.AJA2.BoardSettings4-%ws", _name.boardIdentifier);
-    return _name.boardIndex == 0 ? name : Format(L"%ws (%u)", name, _name.boardIndex);
+    return _name.WithBoardIndex(Format(L"Kestrix.AJA2.BoardSettings4-%ws", _name.boardIdentifier));
 }
 
 bool IsAlive(DWORD _process) {
@@ -46,14 +44,15 @@ bool IsValueOf(BoardSetting _setting, ULWord _value) {
     case BoardSetting::WatchdogTimeout: return true;
     case BoardSetting::HdmiRasterMode: return _value < static_cast<ULWord>(NTV2_HDMI_V2_MODE_INVALID);
     case BoardSetting::Reference: return _value < static_cast<ULWord>(NTV2_REFERENCE_INVALID);
-    case BoardSetting::HdmiPicture: return _value < static_cast<ULWord>(NTV2_OUTPUT_CROSSPOINT_INVALID);
+    case BoardSetting::HdmiLine: return _value < static_cast<ULWord>(NTV2_OUTPUT_CROSSPOINT_INVALID);
     default: return false;
     }
 }
 
 bool KeepsTheRunningValue(BoardSetting _setting) {
     const BoardSettingRule& rule = RuleOf(_setting);
-    return rule.boardValue && rule.whileShared != WhileShared::OneValue;
+    return rule.boardValue &&
+           (rule.whileShared == WhileShared::FirstStays || rule.whileShared == WhileShared::OneHolder);
 }
 
 // A start that finds the record held for longer is refused before it has changed the setting.
@@ -112,6 +111,21 @@ bool SharedSetting::UnlessReliedOn(const BoardChannel& _board, BoardSetting _set
     return true;
 }
 
+bool SharedSetting::UnlessHeldOrReliedOn(const BoardChannel& _board, BoardSetting _setting,
+                                         const std::function<void()>& _change) {
+    auto [mapping, record] = OpenRecord(_board);
+    std::optional<SetupLock> lock;
+    try {
+        lock.emplace((RecordName(_board.name) + L".Mutex").c_str(), nullptr, 0);
+    } catch (const HResultError& _error) {
+        if (_error.Result() != kTimeout) throw;
+        return false;
+    }
+    if (OthersRely(*record, static_cast<size_t>(_setting), _board)) return false;
+    _change();
+    return true;
+}
+
 SharedSetting::SharedSetting(const BoardChannel& _board, BoardSetting _setting, Access _access, ULWord _wanted,
                              HANDLE _abort)
     : m_board(_board),
@@ -140,6 +154,10 @@ SharedSetting::SharedSetting(const BoardChannel& _board, BoardSetting _setting, 
         setting.saved = saved.value_or(0);
         setting.isSaved = saved.has_value();
     }
+    if (m_shared && RuleOf(_setting).whileShared == WhileShared::LastWins) {
+        const std::optional<ULWord> found = m_access.read();
+        if (found != _wanted) m_replaced = found;
+    }
     m_applied = m_access.write(_wanted);
     if (!m_applied)
         KX_LOG(kLogError, L"(%ws) - setting %u of the board NOT SET", _board.name.deviceName.c_str(),
@@ -158,7 +176,15 @@ SharedSetting::~SharedSetting() {
             setting.isSaved = FALSE;
             return;
         }
-        if (OthersRely(*m_record, m_setting, m_board) || !setting.isSaved) return;
+        const bool othersRely = OthersRely(*m_record, m_setting, m_board);
+        // A start that failed gives back the value of those that still rely on the setting.
+        if (othersRely && m_replaced) {
+            if (!m_access.write(*m_replaced))
+                KX_LOG(kLogError, L"(%ws) - setting %u of the board NOT PUT BACK", m_board.name.deviceName.c_str(),
+                       static_cast<unsigned>(m_setting));
+            return;
+        }
+        if (othersRely || !setting.isSaved) return;
         const std::optional<ULWord> saved = TakeSaved(*m_record, m_setting, m_board);
         if (saved && !m_access.write(*saved)) {
             KX_LOG(kLogError, L"(%ws) - setting %u of the board NOT PUT BACK", m_board.name.deviceName.c_str(),

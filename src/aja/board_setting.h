@@ -29,15 +29,15 @@ enum class BoardSetting {
     WatchdogTimeout,  // one for both pairs
     HdmiRasterMode,   // of the one HDMI output
     Reference,        // that every output follows
-    HdmiPicture,      // what the HDMI output shows, for the playout whose line is HDMI
+    HdmiLine,         // the HDMI output as the line of one playout: its holder, and the route that it shows
     LtcOutputs,       // the playout whose timecode the LTC connectors carry; no value of the board's
     AudioChannels,    // of each audio system, one after the other from here
     AudioRate = AudioChannels + kRecordedAudioSystems,  // likewise
     // The playout whose sound each audio system plays, one after the other from here; no value of the board's. An
     // output never carries the sound of another channel.
-    AudioOutput = AudioRate + kRecordedAudioSystems,
+    AudioSystemPlayout = AudioRate + kRecordedAudioSystems,
     // The network of an IP board, which every channel that runs on it uses; no value of the board's.
-    Network = AudioOutput + kRecordedAudioSystems,
+    Network = AudioSystemPlayout + kRecordedAudioSystems,
     Count,
 };
 
@@ -50,6 +50,7 @@ enum class WhileShared {
     OneValue,    // all of them want one value, which every start writes
     FirstStays,  // the first's value stays while it runs: a later start goes on with it and logs a warning
     OneHolder,   // one channel at a time has it: a later start is refused, or does without
+    LastWins,    // a later start writes its own value; one that fails puts back the value it found
 };
 
 // What the last user's stop does with the value of a start that succeeded. A failed start always puts back what it
@@ -72,17 +73,18 @@ constexpr BoardSettingRule kBoardSettingRules[] = {
     {BoardSetting::Watchdog12, WhileShared::OneValue, AfterStop::PutBack, true},
     {BoardSetting::Watchdog34, WhileShared::OneValue, AfterStop::PutBack, true},
     {BoardSetting::WatchdogTimeout, WhileShared::FirstStays, AfterStop::PutBack, true},
-    // A playout on HDMI below 4K leaves its picture in the mode of HD and SD; a 4K one puts the mode back.
-    {BoardSetting::HdmiRasterMode, WhileShared::OneValue, AfterStop::LeaveBelow4K, true},
+    // A playout on HDMI below 4K leaves its picture in the mode of HD and SD; a 4K one puts the mode back. The playout
+    // whose line HDMI is sets its mode also beside a 4K output, which has no HDMI picture while it plays.
+    {BoardSetting::HdmiRasterMode, WhileShared::LastWins, AfterStop::LeaveBelow4K, true},
     {BoardSetting::Reference, WhileShared::FirstStays, AfterStop::PutBack, true},
     // The HDMI output goes on showing the picture of the playout whose line it was, as an SDI output does.
-    {BoardSetting::HdmiPicture, WhileShared::OneHolder, AfterStop::Leave, true},
+    {BoardSetting::HdmiLine, WhileShared::OneHolder, AfterStop::Leave, true},
     {BoardSetting::LtcOutputs, WhileShared::OneHolder, AfterStop::PutBack, false},
     // A change would make the sound of the others be read with another number of channels, or at another rate.
     {BoardSetting::AudioChannels, WhileShared::FirstStays, AfterStop::Leave, true},
     {BoardSetting::AudioRate, WhileShared::FirstStays, AfterStop::Leave, true},
     // Another playout on the system goes out without sound.
-    {BoardSetting::AudioOutput, WhileShared::OneHolder, AfterStop::PutBack, false},
+    {BoardSetting::AudioSystemPlayout, WhileShared::OneHolder, AfterStop::PutBack, false},
     // Only a failed start gives back what it changed of the network.
     {BoardSetting::Network, WhileShared::FirstStays, AfterStop::Leave, false},
 };
@@ -96,7 +98,7 @@ constexpr const BoardSettingRule& RuleOf(BoardSetting _setting) noexcept {
 }
 
 static_assert(RuleOf(BoardSetting::AudioChannels + NTV2_AUDIOSYSTEM_8).afterStop == AfterStop::Leave);
-static_assert(RuleOf(BoardSetting::AudioOutput + NTV2_AUDIOSYSTEM_8).whileShared == WhileShared::OneHolder);
+static_assert(RuleOf(BoardSetting::AudioSystemPlayout + NTV2_AUDIOSYSTEM_8).whileShared == WhileShared::OneHolder);
 static_assert(RuleOf(BoardSetting::Network).whileShared == WhileShared::FirstStays);
 
 // Whether a process that relies on a setting lives, judged from opening it for SYNCHRONIZE: `_opened`, or `_openError`
@@ -132,12 +134,17 @@ public:
     void Keep(bool _below4K) noexcept {
         const AfterStop rule = RuleOf(static_cast<BoardSetting>(m_setting)).afterStop;
         m_leaves = rule == AfterStop::Leave || (rule == AfterStop::LeaveBelow4K && _below4K);
+        m_replaced.reset();
     }
 
     // Makes `_change` under the record's mutex unless a channel other than `_board`'s relies on the setting; whether it
     // did. Throws as the constructor does, and what `_change` throws.
     static bool UnlessReliedOn(const BoardChannel& _board, BoardSetting _setting, const std::function<void()>& _change,
                                HANDLE _abort = nullptr);
+    // The same without waiting, for a running channel's thread that asks again later: false also while another holds
+    // the record's mutex.
+    static bool UnlessHeldOrReliedOn(const BoardChannel& _board, BoardSetting _setting,
+                                     const std::function<void()>& _change);
 
 private:
     // The setting as the shared record keeps it, a number.
@@ -179,6 +186,9 @@ private:
     bool m_applied = false;
     bool m_shared = false;
     bool m_leaves = false;
+    // Where a later start's value wins: what this start wrote over while others relied on the setting, until it has
+    // succeeded.
+    std::optional<ULWord> m_replaced;
 };
 
 }  // namespace kx

@@ -70,8 +70,11 @@ std::wstring NameWithChannel(std::wstring_view _boardIdentifier, NTV2Channel _ch
 }  // namespace
 
 std::wstring ChannelName::NumberedName() const {
-    const std::wstring name = NameWithChannel(boardIdentifier, channel);
-    return boardIndex == 0 ? name : Format(L"%ws (%u)", name, boardIndex);
+    return WithBoardIndex(NameWithChannel(boardIdentifier, channel));
+}
+
+std::wstring ChannelName::WithBoardIndex(const std::wstring& _name) const {
+    return boardIndex == 0 ? _name : Format(L"%ws (%u)", _name, boardIndex);
 }
 
 ChannelName ChannelName::Sibling(NTV2Channel _channel) const {

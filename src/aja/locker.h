@@ -22,6 +22,9 @@ struct ChannelName {
     NTV2Channel channel = NTV2_CHANNEL1;
 
     std::wstring NumberedName() const;
+    // A name of the board's own, which from the second board on, as in the channels' locks, has the index after it:
+    // two boards may have one identifier text.
+    std::wstring WithBoardIndex(const std::wstring& _name) const;
     // A channel of the same board, such as a member of a 4K group. The channel itself keeps its device's name.
     ChannelName Sibling(NTV2Channel _channel) const;
 };

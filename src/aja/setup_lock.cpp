@@ -20,11 +20,19 @@ SetupLock::~SetupLock() {
     ReleaseMutex(m_mutex.Get());
 }
 
-// Two boards may have one identifier text, so from the second board on, as in the channels' locks, the index tells
-// them apart.
+RingSetupLock::RingSetupLock(HANDLE _abort) {
+    try {
+        m_capture.emplace(kCaptureSetupMutex, _abort, BoardStartLock::kWaitMs);
+        m_playout.emplace(kPlayoutSetupMutex, _abort, BoardStartLock::kWaitMs);
+    } catch (const HResultError& _error) {
+        if (_error.Result() != kTimeout) throw;
+        KX_LOG(kLogError, L"Another program keeps the mutex of AutoCirculate's set-up: NOT STARTED");
+        Throw(kDeviceBusy);
+    }
+}
+
 std::wstring BoardStartLock::MutexName(const ChannelName& _board) {
-    const std::wstring name = Format(L"Kestrix.AJA2.BoardStart-%ws", _board.boardIdentifier);
-    return _board.boardIndex == 0 ? name : Format(L"%ws (%u)", name, _board.boardIndex);
+    return _board.WithBoardIndex(Format(L"Kestrix.AJA2.BoardStart-%ws", _board.boardIdentifier));
 }
 
 BoardStartLock::BoardStartLock(const ChannelName& _board, HANDLE _abort) {

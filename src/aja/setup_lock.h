@@ -27,15 +27,16 @@ private:
     CSmartHandle m_mutex;
 };
 
-// Capture and playout share a board's memory, so a device holds the mutexes of both, always in this order.
+// Capture and playout share a board's memory, so a device holds the mutexes of both, always in this order. Other
+// programs hold them only while they set a ring up, so one that keeps either for longer than a start waits for the
+// board has stalled: kDeviceBusy, which the start answers after undoing what it set.
 class RingSetupLock {
 public:
-    explicit RingSetupLock(HANDLE _abort = nullptr)
-        : m_capture(kCaptureSetupMutex, _abort), m_playout(kPlayoutSetupMutex, _abort) {}
+    explicit RingSetupLock(HANDLE _abort = nullptr);
 
 private:
-    SetupLock m_capture;
-    SetupLock m_playout;
+    std::optional<SetupLock> m_capture;
+    std::optional<SetupLock> m_playout;
 };
 
 // One start or stop at a time on a board, in all processes of the desktop. A start that fails puts back what it found;

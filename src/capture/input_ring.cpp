@@ -65,7 +65,7 @@ bool IsFree(const BoardChannel& _board, UWord _firstFrame, UWord _frames) {
 }  // namespace
 
 void InitInputRing(const BoardChannel& _board, const InputPlan& _plan, NTV2AudioSystem _audioSystem,
-                   const CSimpleThreadBase& _thread) {
+                   const CSimpleThreadBase& _thread, BoardChanges& _changes) {
     CNTV2Card& card = _board.card;
     const NTV2Channel channel = _board.Channel();
     const RingSetupLock lock(_thread.StopEvent());
@@ -73,12 +73,16 @@ void InitInputRing(const BoardChannel& _board, const InputPlan& _plan, NTV2Audio
     const bool isJoined = _plan.stores.size() > 1 || (is4K && NTV2_INPUT_SOURCE_IS_HDMI(_plan.signal.source));
     const UWord frames = isJoined && is4K ? kRingFrames + 1 : kRingFrames;
     const std::optional<UWord> first = isJoined ? FixedFirstFrame(_board) : std::nullopt;
-    if (first && IsFree(_board, *first, frames)) {
-        const auto last = static_cast<UWord>(*first + frames - 1);
-        KX_BOARD_MUST(card.AutoCirculateInitForInput(channel, 0, _audioSystem, kRingOptions, 1, *first, last));
+    // The Init turns the frame stores to capture.
+    for (const NTV2Channel store : _plan.stores) KX_BOARD_MUST(_changes.Note(ModeOf(store), NTV2_MODE_CAPTURE));
+    const UWord start = first.value_or(0);
+    if (first && IsFree(_board, start, frames)) {
+        const auto last = static_cast<UWord>(start + frames - 1);
+        KX_BOARD_MUST(card.AutoCirculateInitForInput(channel, 0, _audioSystem, kRingOptions, 1, start, last));
     } else {
         KX_BOARD_MUST(card.AutoCirculateInitForInput(channel, frames, _audioSystem, kRingOptions));
     }
+    _changes.OnUndo([channel](CNTV2Card& _card) { return _card.AutoCirculateStop(channel, true); });
 }
 
 }  // namespace kx

@@ -1,6 +1,10 @@
 #include "capture/input_setup.h"
 
+#include <map>
+#include <mutex>
+
 #include "aja/board_call.h"
+#include "base/lock.h"
 
 #include <ntv2devicefeatures.h>
 #include <ntv2signalrouter.h>
@@ -11,17 +15,32 @@ namespace {
 
 using Layout = InputPlan::Layout;
 
+// Beyond the board's "about 10" frames, for a margin, in interrupts: an interlaced picture interrupts at each field,
+// and the format that would tell which is the one that cannot be trusted yet.
+constexpr int kSettlingInterrupts = 2 * 12;
+
+// Interrupts still to come, by board and connector.
+struct TurnedConnectors {
+    CSRWLock lock;
+    std::map<std::pair<std::wstring, NTV2Channel>, int, std::less<>> framesLeft;
+};
+
+TurnedConnectors& Turned() {
+    static TurnedConnectors turned;
+    return turned;
+}
+
 // A frame store that someone left enabled is switched off once, to start from a known state.
-void EnableAfresh(const BoardChannel& _board, NTV2Channel _store) {
+void EnableAfresh(const BoardChannel& _board, NTV2Channel _store, BoardChanges& _changes) {
     const wchar_t* name = _board.name.deviceName.c_str();
     bool enabled = false;
     if (_board.card.IsChannelEnabled(_store, enabled) && enabled) {
         KX_LOG(kLogWarning, L"(%ws, Ch:%d) - Channel opened. Closing...", name, _store);
-        if (!_board.card.DisableChannel(_store)) {
+        if (!_changes.Set(ChannelEnabled(_store), false)) {
             KX_LOG(kLogTrace, L"(%ws, Ch:%d) - ALREADY SRTARTED, COULD NOT STOP!", name, _store);
         }
     }
-    KX_BOARD_MUST(_board.card.EnableChannel(_store));
+    KX_BOARD_MUST(_changes.Set(ChannelEnabled(_store), true));
 }
 
 // Without multi-format mode the format is the board's, and writing it puts every output, also those that play, back
@@ -31,19 +50,22 @@ bool HasTheFormat(CNTV2Card& _card, NTV2Channel _store, NTV2VideoFormat _format,
     return !_multiformat && _card.GetVideoFormat(format, _store) && format == _format;
 }
 
-void SetUpFrameStores(CNTV2Card& _card, const InputPlan& _plan, bool _multiformat) {
-    if (_plan.layout == Layout::HdmiPair) KX_BOARD_MUST(_card.SetTsiFrameEnable(true, _plan.stores.front()));
+// The formats of all the stores are read before the first is written, since the stores of one picture reach one
+// another.
+void SetUpFrameStores(CNTV2Card& _card, const InputPlan& _plan, bool _multiformat, BoardChanges& _changes) {
+    if (_plan.layout == Layout::HdmiPair) KX_BOARD_MUST(_changes.Set(Interleave(_plan.stores.front()), true));
+    for (const NTV2Channel store : _plan.stores) KX_BOARD_MUST(_changes.Note(VideoFormatOf(store), _plan.format));
     for (const NTV2Channel store : _plan.stores) {
         if (!HasTheFormat(_card, store, _plan.format, _multiformat))
             KX_BOARD_MUST(_card.SetVideoFormat(_plan.format, false, false, store));
-        KX_BOARD_MUST(_card.SetFrameBufferFormat(store, _plan.pixelFormat, false));
+        KX_BOARD_MUST(_changes.Set(PixelFormatOf(store), _plan.pixelFormat));
         if (_plan.layout == Layout::HdmiPair) {
-            KX_BOARD_TRY(_card.SetEnableVANCData(false, false, store));
+            KX_BOARD_TRY(_changes.Set(VancModeOf(store), NTV2_VANCMODE_OFF));
         } else if (_plan.layout == Layout::Quadrants && NTV2_IS_QUAD_QUAD_FORMAT(_plan.format)) {
-            KX_BOARD_MUST(_card.SetQuadQuadFrameEnable(true, store));
-            KX_BOARD_MUST(_card.SetQuadQuadSquaresEnable(true, store));
+            KX_BOARD_MUST(_changes.Set(QuadQuadFrames(store), true));
+            KX_BOARD_MUST(_changes.Set(QuadQuadSquares(store), true));
         } else if (_plan.layout == Layout::Quadrants) {
-            KX_BOARD_MUST(_card.Set4kSquaresEnable(true, store));
+            KX_BOARD_MUST(_changes.Set(Squares(store), true));
         }
     }
 }
@@ -62,46 +84,47 @@ NTV2AudioSource AudioSourceOf(NTV2InputSource _source) {
 
 }  // namespace
 
-bool SetupVideo(const BoardChannel& _board, const InputPlan& _plan, bool _multiformat,
-                const CSimpleThreadBase& _thread) {
+bool SetupVideo(const BoardChannel& _board, const InputPlan& _plan, bool _multiformat, const CSimpleThreadBase& _thread,
+                BoardChanges& _changes) {
     CNTV2Card& card = _board.card;
     const NTV2Channel channel = _plan.Lead();
-    for (const NTV2Channel store : _plan.stores) EnableAfresh(_board, store);
+    for (const NTV2Channel store : _plan.stores) EnableAfresh(_board, store, _changes);
+    // The board cannot tell these. A board has its interrupts on from power-on, and the channel's stop switches its
+    // own off; the subscription is this process's, and ends with it.
     KX_BOARD_MUST(card.EnableInputInterrupt(channel));
     KX_BOARD_MUST(card.SubscribeInputVerticalEvent(channel));
     if (_multiformat) {
-        KX_BOARD_TRY(card.SetVideoFormat(kNeutralFormat, false, false, channel));
+        KX_BOARD_TRY(_changes.Set(VideoFormatOf(channel), kNeutralFormat));
         if (_thread.WaitForStop(kNeutralFormatMs)) return false;
     }
-    SetUpFrameStores(card, _plan, _multiformat);
+    SetUpFrameStores(card, _plan, _multiformat, _changes);
     if (_thread.WaitForStop(kSettleMs)) return false;
     if (Is8BitFrameBufferFormat(_plan.pixelFormat))
-        KX_BOARD_TRY(card.SetVANCShiftMode(channel, NTV2_VANCDATA_8BITSHIFT_ENABLE));
+        KX_BOARD_TRY(_changes.Set(VancShiftOf(channel), NTV2_VANCDATA_8BITSHIFT_ENABLE));
     return true;
 }
 
-NTV2AudioSystem SetupAudio(const BoardChannel& _board, const InputPlan& _plan) {
-    CNTV2Card& card = _board.card;
+NTV2AudioSystem SetupAudio(const BoardChannel& _board, const InputPlan& _plan, BoardChanges& _changes) {
     const NTV2InputSource source = _plan.signal.source;
     const NTV2AudioSystem system = AudioSystemOf(_board, source);
-    KX_BOARD_MUST(
-        card.SetAudioSystemInputSource(system, AudioSourceOf(source), NTV2InputSourceToEmbeddedAudioInput(source)));
-    KX_BOARD_TRY(card.SetAudioBufferSize(NTV2_AUDIO_BUFFER_BIG, system));
+    KX_BOARD_MUST(_changes.Set(AudioInputOf(system),
+                               AudioInput{AudioSourceOf(source), NTV2InputSourceToEmbeddedAudioInput(source)}));
+    KX_BOARD_TRY(_changes.Set(AudioBufferSizeOf(system), NTV2_AUDIO_BUFFER_BIG));
     return system;
 }
 
-void RouteInputSignal(const BoardChannel& _board, const InputPlan& _plan) {
+void RouteInputSignal(const BoardChannel& _board, const InputPlan& _plan, BoardChanges& _changes) {
     if (!NTV2DeviceCanDoInputSource(_board.model, _plan.signal.source)) {
         KX_LOG(kLogWarning, L"NTV2DeviceCanDoInputSource = FALSE");
     }
-    _board.Connect(_plan.routes);
+    for (const Route& route : _plan.routes) KX_BOARD_MUST(_changes.Set(RouteInto(route.input), route.output));
     if (!NTV2_INPUT_SOURCE_IS_SDI(_plan.signal.source) || !NTV2DeviceCanDo3GLevelConversion(_board.model)) return;
     const NTV2Channel firstLink = NTV2InputSourceToChannel(_plan.signal.source);
     for (const NTV2Channel link : ChannelsFrom(firstLink, static_cast<int>(_plan.stores.size()))) {
         // The payload identifier of four square links names the whole picture in level A, whatever they carry.
         bool levelB = IsVideoFormatB(_plan.signal.format);
         if (!levelB) KX_BOARD_TRY(_board.card.GetSDIInput3GbPresent(levelB, link));
-        KX_BOARD_MUST(_board.card.SetSDIInLevelBtoLevelAConversion(static_cast<UWord>(link), levelB));
+        KX_BOARD_MUST(_changes.Set(LevelBToLevelA(static_cast<UWord>(link)), levelB));
     }
 }
 
@@ -113,6 +136,26 @@ void TurnToReceive(const BoardChannel& _board, int _count, BoardChanges& _change
         if (!transmits || connector >= NTV2DeviceGetNumVideoInputs(_board.model)) continue;
         KX_LOG(kLogTrace, L"(%ws, Ch:%d) - ENABLE SDI INPUT", _board.name.deviceName.c_str(), connector);
         KX_BOARD_MUST(_changes.Set(Transmitting(connector), false));
+        TurnedConnectors& turned = Turned();
+        const std::lock_guard lock(turned.lock);
+        turned.framesLeft[{_board.name.boardIdentifier, connector}] = kSettlingInterrupts;
+    }
+}
+
+bool IsSettling(std::wstring_view _board, const std::vector<NTV2Channel>& _connectors) {
+    TurnedConnectors& turned = Turned();
+    const std::lock_guard lock(turned.lock);
+    return std::ranges::any_of(_connectors, [&](NTV2Channel _connector) {
+        return turned.framesLeft.contains(std::pair(std::wstring(_board), _connector));
+    });
+}
+
+void CountSettlingInterrupt(std::wstring_view _board, const std::vector<NTV2Channel>& _connectors) {
+    TurnedConnectors& turned = Turned();
+    const std::lock_guard lock(turned.lock);
+    for (const NTV2Channel connector : _connectors) {
+        const auto left = turned.framesLeft.find(std::pair(std::wstring(_board), connector));
+        if (left != turned.framesLeft.end() && --left->second <= 0) turned.framesLeft.erase(left);
     }
 }
 

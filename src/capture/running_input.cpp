@@ -97,6 +97,7 @@ void RunningInput::RunThread() {
 }
 
 void RunningInput::DetectInput() {
+    if (AwaitSettling()) return;
     const HRESULT detected = DetectAndLockInputFormat();
     if (!m_plan) {
         KX_LOG(kLogError, L"(%ws, Ch:%d, Input:%d, Format:%d) - DetectAndLockInputFormat() FAILED hr=%08X", Name(),
@@ -109,6 +110,27 @@ void RunningInput::DetectInput() {
         if (SetupAndStartAutoCirculate() == S_OK) return;
     }
     m_thread.WaitForStop(kDetectionPeriodMs);
+}
+
+// True while the input's connector settles after a turn to receive: what it reports then is not taken. Its frames are
+// counted by the channel's interrupts, which a wait sees only once subscribed; the stop gives them back.
+bool RunningInput::AwaitSettling() {
+    const NTV2InputSource source = m_source;
+    if (!NTV2_INPUT_SOURCE_IS_SDI(source)) return false;
+    const std::vector<NTV2Channel> connectors =
+        ChannelsFrom(NTV2InputSourceToChannel(source), static_cast<int>(m_group.size()));
+    const std::wstring_view board = m_board.name.boardIdentifier;
+    if (!IsSettling(board, connectors)) return false;
+    const NTV2Channel channel = m_board.Channel();
+    if (!Contains(m_stores, channel)) m_stores.push_back(channel);
+    KX_BOARD_TRY(m_board.card.EnableInputInterrupt(channel));
+    KX_BOARD_TRY(m_board.card.SubscribeInputVerticalEvent(channel));
+    if (m_board.card.WaitForInputVerticalInterrupt(channel, 1)) {
+        CountSettlingInterrupt(board, connectors);
+    } else {
+        m_thread.WaitForStop(kAfterFailedWaitMs);
+    }
+    return true;
 }
 
 // S_OK without a plan means that the input has no signal.
@@ -189,25 +211,31 @@ HRESULT RunningInput::SetupAndStartAutoCirculate() {
     const InputPlan& plan = *m_plan;
     const HRESULT outcome = ComBoundary([&] {
         const BoardStartLock turn(m_board.name, m_thread.StopEvent());
+        // Undone, under the turn, unless the set-up succeeds: a set-up that fails part-way leaves the board as it
+        // found it.
+        BoardChanges changes(m_board.card);
         const BoardChannel lead{m_board.card, m_board.model, m_board.name.Sibling(plan.Lead())};
         for (const NTV2Channel store : plan.stores) {
             if (!Contains(m_stores, store)) m_stores.push_back(store);
         }
         // A ring that someone left running would grow into its neighbours with the new format.
         for (const NTV2Channel store : plan.stores) KX_BOARD_MUST(m_board.card.AutoCirculateStop(store, true));
-        if (!SetupVideo(m_board, plan, m_multiformat, m_thread)) return S_FALSE;
-        const NTV2AudioSystem audioSystem = SetupAudio(m_board, plan);
+        if (!SetupVideo(m_board, plan, m_multiformat, m_thread, changes)) return S_FALSE;
+        const NTV2AudioSystem audioSystem = SetupAudio(m_board, plan, changes);
         const int all = NTV2DeviceGetMaxAudioChannels(m_board.model);
         m_sharedAudio.emplace(m_board, audioSystem, m_request.audioChannels < 1 ? all : m_request.audioChannels,
                               m_request.audioRate, m_thread.StopEvent());
-        RouteInputSignal(m_board, plan);
-        InitInputRing(lead, plan, audioSystem, m_thread);
+        RouteInputSignal(m_board, plan, changes);
+        InitInputRing(lead, plan, audioSystem, m_thread, changes);
         m_storeState = ReadStoreState();
         m_frames.emplace(lead, plan, m_board.AudioFormatOf(audioSystem), m_owner.props, m_hasDelivered);
         m_owner.onFormat(m_frames->Format());
         StopAbandonedRings(m_board, plan.format, m_multiformat, m_locks);
-        return KX_ASSERT_TEXT(m_board.card.AutoCirculateStart(plan.Lead()), "bOK && \"AutoCirculateStart\"") ? S_OK
-                                                                                                             : E_FAIL;
+        if (!KX_ASSERT_TEXT(m_board.card.AutoCirculateStart(plan.Lead()), "bOK && \"AutoCirculateStart\"")) {
+            return E_FAIL;
+        }
+        changes.Keep();
+        return S_OK;
     });
     // A stop ends the waits for the board's mutexes.
     const HRESULT result = outcome == E_ABORT && !m_thread.IsWanted() ? S_FALSE : outcome;

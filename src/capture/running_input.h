@@ -51,6 +51,7 @@ private:
     // These run on the thread.
     void RunThread();
     void DetectInput();
+    bool AwaitSettling();
     HRESULT DetectAndLockInputFormat();
     HRESULT SetInput(const InputSignal& _signal);
     HRESULT AdoptSignal(const InputSignal& _signal);
@@ -76,7 +77,7 @@ private:
     // Given back in reverse order.
     ChannelLocks m_locks;
     CAutoObj<AJALocker> m_formatLock;
-    std::optional<SavedTaskMode> m_taskMode;
+    std::optional<OemTaskMode> m_taskMode;
     std::optional<SharedSetting> m_network;
     BoardChanges m_changes;  // until the start has succeeded
 

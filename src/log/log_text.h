@@ -10,8 +10,8 @@ namespace kx {
 
 class LogText {
 public:
-    // Line breaks and tabs stay as they are; every other control character is written as \xNN. A line that is longer
-    // than the buffer takes the heap, and is cut when there is no memory for it.
+    // Every control character is written as \xNN, but for the line breaks and tabs of a format that has some. A line
+    // that is longer than the buffer takes the heap, and is cut when there is no memory for it.
     LogText(const wchar_t* _format, va_list _arguments) noexcept;
     LogText(const LogText&) = delete;
     LogText& operator=(const LogText&) = delete;

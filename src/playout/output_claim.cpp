@@ -36,8 +36,7 @@ OutputClaim::OutputClaim(const BoardChannel& _board, OutputPlan _plan, XMLParse:
                          const IpConfig& _ipConfig)
     : m_board(_board), m_plan(std::move(_plan)), m_locks(_board.name), m_changes(_board.card) {
     TakeChannels();
-    if (m_plan.HdmiProgramme() && !SharedSetting::UnlessReliedOn(m_board, BoardSetting::HdmiPicture, [] {}))
-        RefuseHdmi();
+    if (m_plan.HdmiProgramme() && !SharedSetting::UnlessReliedOn(m_board, BoardSetting::HdmiLine, [] {})) RefuseHdmi();
     TakeFormat(_props.GetAttribute<bool>(kMultiFormatProperty, true));
     Init(_props);
     int unused = 0;
@@ -79,18 +78,18 @@ bool OutputClaim::StillFeedsHdmi() const {
 void OutputClaim::TakeHdmiOutput() {
     const std::optional<Route> hdmi = m_plan.HdmiProgramme();
     if (!hdmi) return;
-    m_hdmiPicture.emplace(m_board, BoardSetting::HdmiPicture, RouteInto(hdmi->input), hdmi->output);
-    if (!m_hdmiPicture->IsShared()) return;
+    m_hdmiLine.emplace(m_board, BoardSetting::HdmiLine, RouteInto(hdmi->input), hdmi->output);
+    if (!m_hdmiLine->IsShared()) return;
     // No longer a user, so that the other's stop is the last and a retry of this start is refused at once.
-    m_hdmiPicture.reset();
+    m_hdmiLine.reset();
     RefuseHdmi();
 }
 
+// A thread that waited for a stalled holder of the record would let its ring run dry: it asks again later instead.
 bool OutputClaim::TakeLtcOutputs(HANDLE _abort) {
     if (!m_ltcOutputs) {
-        SharedSetting::UnlessReliedOn(
-            m_board, BoardSetting::LtcOutputs, [this] { m_ltcOutputs.emplace(m_board, BoardSetting::LtcOutputs); },
-            _abort);
+        SharedSetting::UnlessHeldOrReliedOn(m_board, BoardSetting::LtcOutputs,
+                                            [&] { m_ltcOutputs.emplace(m_board, BoardSetting::LtcOutputs, _abort); });
     }
     return m_ltcOutputs.has_value();
 }
@@ -159,8 +158,8 @@ void OutputClaim::TakeFormat(bool _wantsMultiformat) {
 // An audio system plays the sound of one output. Where another playout has the system, as on a board with fewer of them
 // than outputs, this one goes out without sound rather than with the other's.
 std::optional<NTV2AudioSystem> OutputClaim::TakeSound(NTV2AudioSystem _system) {
-    const BoardSetting setting = BoardSetting::AudioOutput + _system;
-    if (SharedSetting::UnlessReliedOn(m_board, setting, [&] { m_soundOutput.emplace(m_board, setting); })) {
+    const BoardSetting setting = BoardSetting::AudioSystemPlayout + _system;
+    if (SharedSetting::UnlessReliedOn(m_board, setting, [&] { m_audioSystemPlayout.emplace(m_board, setting); })) {
         KX_LOG(kLogTrace, L"(%ws, Ch:%d) - plays its sound on audio system %d", m_board.name.deviceName.c_str(),
                m_board.Channel(), _system + 1);
         return _system;
@@ -196,14 +195,14 @@ void OutputClaim::Init(XMLParse::XMLNodeImpl& _props) {
     // 4K leaves the board's HDMI output in its 4K mode, unless that output is the line of another playout, and a
     // playout on HDMI below 4K puts it in the mode of HD and SD, which an earlier 4K start may have changed; a board
     // without one has no such mode.
-    if ((m_plan.Is4K() || m_hdmiPicture) && NTV2DeviceGetHDMIVersion(m_board.model) > 1) {
+    if ((m_plan.Is4K() || m_hdmiLine) && NTV2DeviceGetHDMIVersion(m_board.model) > 1) {
         const NTV2HDMIV2Mode mode = m_plan.Is4K() ? NTV2_HDMI_V2_4K_PLAYBACK : NTV2_HDMI_V2_HDSD_BIDIRECTIONAL;
         const auto take = [&] {
             m_hdmiRasterMode.emplace(m_board, BoardSetting::HdmiRasterMode, HdmiRasterMode(), mode);
         };
-        if (m_hdmiPicture) {
+        if (m_hdmiLine) {
             take();
-        } else if (!SharedSetting::UnlessReliedOn(m_board, BoardSetting::HdmiPicture, take)) {
+        } else if (!SharedSetting::UnlessReliedOn(m_board, BoardSetting::HdmiLine, take)) {
             KX_LOG(kLogWarning, L"(%ws) - the HDMI output keeps its raster mode for the playout whose line it is",
                    m_board.name.deviceName.c_str());
         }

@@ -30,7 +30,7 @@ public:
         const bool below4K = m_plan.layout == OutputPlan::Layout::Single;
         // The LTC outputs are the thread's, which takes them as it runs.
         for (std::optional<SharedSetting>* shared :
-             {&m_reference, &m_hdmiRasterMode, &m_hdmiPicture, &m_soundOutput, &m_network}) {
+             {&m_reference, &m_hdmiRasterMode, &m_hdmiLine, &m_audioSystemPlayout, &m_network}) {
             if (*shared) (*shared)->Keep(below4K);
         }
         if (m_sharedAudio) m_sharedAudio->Keep();
@@ -45,8 +45,8 @@ public:
     }
 
     // Whether this playout has the board's LTC outputs, which carry the timecode of one playout at a time: the first
-    // to ask has them until its stop. For the output thread, whose stop event ends the wait for the board's shared
-    // record (E_ABORT). Throws when that record cannot be had.
+    // to ask has them until its stop. For the output thread, which does not wait for the board's shared record: while
+    // another holds it, this answers false and the thread asks again later. Throws when the record cannot be had.
     bool TakeLtcOutputs(HANDLE _abort);
 
 private:
@@ -69,13 +69,13 @@ private:
     // Given back in reverse order.
     ChannelLocks m_locks;
     CAutoObj<AJALocker> m_formatLock;
-    std::optional<SavedTaskMode> m_taskMode;
+    std::optional<OemTaskMode> m_taskMode;
     std::optional<RelayWatchdog> m_watchdog;
     std::optional<SharedSetting> m_reference;
     std::optional<SharedSetting> m_hdmiRasterMode;
-    std::optional<SharedSetting> m_hdmiPicture;
+    std::optional<SharedSetting> m_hdmiLine;
     std::optional<SharedSetting> m_ltcOutputs;
-    std::optional<SharedSetting> m_soundOutput;
+    std::optional<SharedSetting> m_audioSystemPlayout;
     std::optional<SharedAudioFormat> m_sharedAudio;
     std::optional<SharedSetting> m_network;
     // Until the start has succeeded: all that it has set on the board, to be undone should it fail.

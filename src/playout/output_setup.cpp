@@ -269,7 +269,7 @@ Setting<NTV2OutputCrosspointID> OutputSetup::RouteFor(NTV2InputCrosspointID _inp
     route.write = [&board = m_board, write = route.write](CNTV2Card& _card, NTV2OutputCrosspointID _output) {
         bool written = true;
         const bool free =
-            SharedSetting::UnlessReliedOn(board, BoardSetting::HdmiPicture, [&] { written = write(_card, _output); });
+            SharedSetting::UnlessReliedOn(board, BoardSetting::HdmiLine, [&] { written = write(_card, _output); });
         if (!free)
             KX_LOG(kLogWarning, L"(%ws) - the HDMI output stays with the playout whose line it is",
                    board.name.deviceName.c_str());

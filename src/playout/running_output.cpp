@@ -82,8 +82,6 @@ bool RunningOutput::Plays(const OutputFormat& _format) const {
 void RunningOutput::RunThread() {
     const MultithreadedApartment apartment;
     KX_ASSERT_TEXT(apartment.IsJoined(), "hr == ((HRESULT)0L)");
-    // Another channel's stop may have given the board back to AJA's services during the set-up.
-    KX_BOARD_TRY(m_board.card.SetEveryFrameServices(NTV2_OEM_TASKS));
     // Not in the constructor, whose failure would leave nobody to unsubscribe.
     m_subscribed = m_board.card.SubscribeOutputVerticalEvent(m_board.Channel());
     while (m_thread.IsWanted()) {

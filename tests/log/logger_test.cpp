@@ -61,7 +61,7 @@ TEST_F(Logger, EveryLineIsTextWhateverItsArgumentsHold) {
         std::string message;
     } kCases[] = {
         {L"a\x01z\x1B[0m\x7F\x85\x9F\xA0\u00e9", "a\\x01z\\x1B[0m\\x7F\\x85\\x9F\xC2\xA0\xC3\xA9"},
-        {L"tab\tand\r\nlines", "tab\tand\r\nlines"},
+        {L"tab\tand\r\nlines", "tab\\x09and\\x0D\\x0Alines"},
         {filler + L'\x02', std::string(1500, 'x') + "\\x02"},
         {std::wstring(400, L'\x03'), Repeated("\\x03", 400)},
     };

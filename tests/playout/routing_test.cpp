@@ -39,6 +39,105 @@ TEST(PlayoutRouting, OneLinkCarriesThePicture) {
     }
 }
 
+// AJA's driver sets up each output from its route; these are what the board ends with, and what leaves it.
+TEST(PlayoutRouting, TheOutputEndsWithTheStandardAndLinkModesOfItsPicture) {
+    const struct {
+        NTV2DeviceID model;
+        int device;
+        eMVideoFormat format;
+        Settings settings;
+        NTV2VideoFormat sent;
+        NTV2Standard standard;
+        bool threeG;
+        bool levelB;
+        bool sixG;
+        bool twelveG;
+    } cases[] = {
+        {DEVICE_ID_CORVID88, 0, eMVF_PAL, {}, NTV2_FORMAT_625_5000, NTV2_STANDARD_625, false, false, false, false},
+        {DEVICE_ID_CORVID88,
+         7,
+         eMVF_HD1080_5994p,
+         {},
+         NTV2_FORMAT_1080p_5994_A,
+         NTV2_STANDARD_1080p,
+         true,
+         false,
+         false,
+         false},
+        {DEVICE_ID_CORVID88,
+         2,
+         eMVF_HD1080_50p,
+         {{L"a2b.conversion", L"true"}},
+         NTV2_FORMAT_1080p_5000_B,
+         NTV2_STANDARD_1080,
+         true,
+         true,
+         false,
+         false},
+        {DEVICE_ID_KONA5_8KMK,
+         2,
+         eMVF_4K_UHD_25p,
+         {},
+         NTV2_FORMAT_3840x2160p_2500,
+         NTV2_STANDARD_1080p,
+         false,
+         false,
+         true,
+         false},
+        {DEVICE_ID_KONA5_8KMK,
+         2,
+         eMVF_4K_UHD_50p,
+         {},
+         NTV2_FORMAT_3840x2160p_5000,
+         NTV2_STANDARD_1080p,
+         true,
+         false,
+         false,
+         true},
+    };
+    for (const auto& [model, device, format, settings, sent, standard, threeG, levelB, sixG, twelveG] : cases) {
+        SCOPED_TRACE(testing::Message() << NTV2DeviceIDToString(model) << " format " << format);
+        Studio studio(model);
+        const Player player(studio.rig, device, settings);
+        const Frame frame = studio.Picture(format);
+        player.Show(frame);
+        EXPECT_TRUE(studio.Shows(Sdi(device + 1), frame));
+        EXPECT_EQ(studio.On(Sdi(device + 1)).format, sent);
+        const ntv2sim::SdiState sdi = studio.rig.State().sdi[device];
+        EXPECT_EQ(sdi.standard, standard);
+        EXPECT_EQ(sdi.out3G, threeG);
+        EXPECT_EQ(sdi.out3Gb, levelB);
+        EXPECT_EQ(sdi.out6G, sixG);
+        EXPECT_EQ(sdi.out12G, twelveG);
+    }
+}
+
+TEST(PlayoutRouting, TheHdmiOutputEndsWithTheStandardAndRateOfItsPicture) {
+    const struct {
+        NTV2DeviceID model;
+        int device;
+        eMVideoFormat format;
+        NTV2Standard standard;
+        NTV2FrameRate rate;
+    } cases[] = {
+        {DEVICE_ID_IO4KPLUS, 1, eMVF_HD1080_50i, NTV2_STANDARD_1080, NTV2_FRAMERATE_2500},
+        {DEVICE_ID_IO4KPLUS, 0, eMVF_4K_UHD_25p, NTV2_STANDARD_3840x2160p, NTV2_FRAMERATE_2500},
+        {DEVICE_ID_KONA5_8KMK, 0, eMVF_HD720_5994p, NTV2_STANDARD_720, NTV2_FRAMERATE_5994},
+    };
+    for (const auto& [model, device, format, standard, rate] : cases) {
+        SCOPED_TRACE(testing::Message() << NTV2DeviceIDToString(model) << " format " << format);
+        Studio studio(model);
+        const Player player(studio.rig, device, {{L"line-out", L"hdmi"}});
+        const Frame frame = studio.Picture(format);
+        player.Show(frame);
+        EXPECT_TRUE(studio.Shows(Hdmi(), frame));
+        const ntv2sim::HdmiOutputState hdmi = studio.rig.State().hdmi;
+        EXPECT_EQ(hdmi.standard, standard);
+        EXPECT_EQ(hdmi.rate, rate);
+        EXPECT_EQ(hdmi.colorSpace, NTV2_LHIHDMIColorSpaceYCbCr);
+    }
+}
+
 // The HDMI output shows the channel that started last, but not over a playout whose line it is. A second such playout
 // is refused. A stop leaves the last picture there, as on SDI.
 TEST(PlayoutRouting, HdmiStaysWithThePlayoutWhoseLineItIs) {
@@ -97,6 +196,21 @@ TEST(PlayoutRouting, A4KStartLeavesTheHdmiOfAPlayoutOnHdmi) {
     EXPECT_EQ(alsoOnHdmi.Put(studio.Picture(eMVF_4K_UHD_25p, 0, 3)), kChannelBusy);
     EXPECT_EQ(studio.rig.State(), beside);
     EXPECT_TRUE(studio.Shows(Hdmi(), programme));
+}
+
+// A playout on HDMI below 4K sets the mode of HD beside a 4K output; when its start fails, the 4K output's mode is put
+// back.
+TEST(PlayoutRouting, AFailedStartOnHdmiBesideA4KOutputPutsItsRasterModeBack) {
+    Studio studio(DEVICE_ID_KONA5_8KMK);
+    const Player onSdi(studio.rig, 2);
+    onSdi.Show(studio.Picture(eMVF_4K_UHD_25p, 0, 1));
+    const ntv2sim::BoardState running = studio.rig.State();
+    ASSERT_EQ(running.hdmi.mode, NTV2_HDMI_V2_4K_PLAYBACK);
+
+    const Player onHdmi(studio.rig, 0, {{L"line-out", L"hdmi"}});
+    studio.rig.FailOnce("AutoCirculateInitForOutput");
+    EXPECT_TRUE(FAILED(onHdmi.Put(studio.Picture(eMVF_HD1080_50i, 0, 2))));
+    EXPECT_EQ(studio.rig.State().hdmi, running.hdmi);
 }
 
 // An HD playout on HDMI after a 4K start puts the HDMI output back in the mode of HD, and the 4K stop leaves it there.
@@ -179,7 +293,9 @@ TEST(PlayoutRouting, FailedStartInOneFormatModePutsBackTheRoutesThatItCleared) {
     const ntv2sim::BoardState found = studio.rig.State();
     studio.rig.FailOnce("AutoCirculateInitForOutput");
     EXPECT_TRUE(FAILED(player.Put(studio.Picture(eMVF_4K_UHD_25p))));
-    EXPECT_EQ(studio.rig.State(), found);
+    // The driver sets up SDI 6 again from the route that is put back, and keeps what it set for the links of the start.
+    EXPECT_EQ(WithoutDerived(studio.rig.State(), false), WithoutDerived(found, false));
+    EXPECT_EQ(studio.rig.State().sdi[5].standard, NTV2_STANDARD_1080);
 }
 
 // What a start sets beyond a plain output: a mixer and the reference, HDMI, embedders, one link bundled from four.
@@ -212,7 +328,8 @@ TEST(PlayoutRouting, FailedStartPutsBackKeyingHdmiAndAudioSettings) {
         const ntv2sim::BoardState found = studio.rig.State();
         studio.rig.FailOnce("AutoCirculateInitForOutput");
         EXPECT_TRUE(FAILED(player.Put(studio.Picture(format, fourCC))));
-        EXPECT_EQ(studio.rig.State(), found);
+        const bool routes12G = NTV2DeviceCanDo12gRouting(model);
+        EXPECT_EQ(WithoutDerived(studio.rig.State(), routes12G), WithoutDerived(found, routes12G));
     }
 }
 

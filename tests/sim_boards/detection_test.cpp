@@ -61,3 +61,63 @@ INSTANTIATE_TEST_SUITE_P(All, Detection, testing::ValuesIn(kDetected),
 
 }  // namespace
 }  // namespace ntv2sim::test
+
+namespace ntv2sim::test {
+namespace {
+
+// AJA's SDK notes that a bidirectional SDI connector turned from output to input may take about 10 frames before the
+// board reports the format that arrives. Until then the receiver reports what the connector sent, or nothing.
+struct Turned {
+    const char* name;
+    bool sending;
+    NTV2VideoFormat whileSettling;
+};
+
+const Turned kTurned[] = {
+    {"ReportsWhatItSent", true, kSd},
+    {"ReportsNothingWhenItSentNothing", false, NTV2_FORMAT_UNKNOWN},
+};
+
+class TurnedConnector : public testing::TestWithParam<Turned> {};
+
+TEST_P(TurnedConnector, SettlesForTenFramesOfItsChannel) {
+    const Turned& row = GetParam();
+    Workbench bench;
+    bench.SetUpStores(NTV2_CHANNEL2, 1, kSd);
+    if (row.sending) bench.Connect({{NTV2_XptSDIOut2Input, NTV2_XptFrameBuffer2YUV}});
+    bench.rig.Generate(Sdi(2), {.format = kHd});
+    ASSERT_TRUE(bench.card.SetSDITransmitEnable(NTV2_CHANNEL2, true));
+    bench.rig.Step();
+
+    ASSERT_TRUE(bench.card.SetSDITransmitEnable(NTV2_CHANNEL2, false));
+    // Turning it again to where it already is starts no new settling.
+    ASSERT_TRUE(bench.card.SetSDITransmitEnable(NTV2_CHANNEL2, false));
+    for (int frame = 0; frame < 10; ++frame) {
+        EXPECT_EQ(bench.card.GetInputVideoFormat(NTV2_INPUTSOURCE_SDI2), row.whileSettling) << "frame " << frame;
+        bench.rig.Step();
+    }
+    EXPECT_EQ(bench.card.GetInputVideoFormat(NTV2_INPUTSOURCE_SDI2), kHd);
+    EXPECT_EQ(bench.card.GetInputVideoFormat(NTV2_INPUTSOURCE_SDI3), NTV2_FORMAT_UNKNOWN);
+}
+
+TEST(TurnedConnector, TurnedBackAndAgainSettlesAnew) {
+    Workbench bench;
+    bench.SetUpStores(NTV2_CHANNEL2, 1, kSd);
+    bench.Connect({{NTV2_XptSDIOut2Input, NTV2_XptFrameBuffer2YUV}});
+    bench.rig.Generate(Sdi(2), {.format = kHd});
+    ASSERT_TRUE(bench.card.SetSDITransmitEnable(NTV2_CHANNEL2, true));
+    ASSERT_TRUE(bench.card.SetSDITransmitEnable(NTV2_CHANNEL2, false));
+    bench.rig.Step(5);
+    ASSERT_TRUE(bench.card.SetSDITransmitEnable(NTV2_CHANNEL2, true));
+    ASSERT_TRUE(bench.card.SetSDITransmitEnable(NTV2_CHANNEL2, false));
+    bench.rig.Step(9);
+    EXPECT_EQ(bench.card.GetInputVideoFormat(NTV2_INPUTSOURCE_SDI2), kSd);
+    bench.rig.Step();
+    EXPECT_EQ(bench.card.GetInputVideoFormat(NTV2_INPUTSOURCE_SDI2), kHd);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, TurnedConnector, testing::ValuesIn(kTurned),
+                         [](const auto& _info) { return _info.param.name; });
+
+}  // namespace
+}  // namespace ntv2sim::test

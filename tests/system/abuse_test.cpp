@@ -188,6 +188,19 @@ TEST_P(Abuse, LeavesTheBoardFitForTheNextHost) {
     station.rig.SetClock(Clock::Stepped);
     station.runtime.Control().Reset();
     const Capture capture(station.module, NTV2_CHANNEL2);
+    // The abuse may have left SDI 2 transmitting. Turned to receive, it settles first, as on a board, and the loop
+    // counts on a capture that takes each frame as it comes.
+    station.rig.Generate(Sdi(2), {NTV2_FORMAT_1080i_5994});
+    Capture settling = capture.AnotherReader();
+    ASSERT_EQ(settling.Start(), S_OK);
+    bool settled = false;
+    for (int step = 0; step < 40 && !settled && station.rig.StepWhenWaiting(NTV2_CHANNEL2); ++step) {
+        settled = static_cast<bool>(settling.Take());
+    }
+    ASSERT_TRUE(settled);
+    while (settling.Take()) {
+    }
+    station.rig.Cable(Sdi(1), Sdi(2));
     // The rig steps by its fastest ring, and a stopped playout may have left one running in NTSC.
     Loop loop(station.rig, station.runtime, Playout(station.module, NTV2_CHANNEL1), NTV2_CHANNEL1, capture,
               NTV2_CHANNEL2, capture.Format(eMVF_HD1080_5994i));

@@ -50,5 +50,51 @@ TEST(Detection, QuadLinksOfEitherLevelAreCapturedWhole) {
     }
 }
 
+// A connector that a playout left transmitting reports, for some frames after the capture turns it to receive, the
+// format that it was sending. No frame, format or break of that time reaches the host, also when the host restarts
+// the capture in place meanwhile, which finds the connector turned already.
+TEST(Detection, AConnectorTurnedToReceiveIsReadOnceItHasSettled) {
+    for (const bool restartMeanwhile : {false, true}) {
+        SCOPED_TRACE(restartMeanwhile ? "restarted meanwhile" : "started once");
+        Station station;
+        {
+            const Playout playout(station.module, NTV2_CHANNEL1);
+            const Frame played = station.runtime.MakeFrame(eMVF_HD1080_50i);
+            ASSERT_EQ(playout.Put(played.Get()), S_OK);
+            EXPECT_EQ(playout.Close(), S_OK);
+        }
+        const std::optional<ntv2sim::Frame> sent = station.rig.Look(Sdi(1));
+        ASSERT_TRUE(sent && sent->format == NTV2_FORMAT_1080i_5000);
+        const Generator generator{.format = NTV2_FORMAT_720p_5000};
+        station.rig.Generate(Sdi(1), generator);
+
+        Capture capture(station.module, NTV2_CHANNEL1);
+        ASSERT_EQ(capture.Start(), S_OK);
+        if (restartMeanwhile) {
+            ASSERT_TRUE(station.rig.StepWhenWaiting(NTV2_CHANNEL1, 4));
+            capture.Ask(capture.Format(eMVF_HD720_50p));
+        }
+        // Settling takes a board some frames: more than one step's patience for a frame.
+        Frame frame;
+        for (int step = 0; step < 40 && !frame && station.rig.StepWhenWaiting(NTV2_CHANNEL1); ++step) {
+            frame = capture.Take();
+        }
+        ASSERT_TRUE(frame) << "No frame came";
+        // The first frame of a start is a break in any case; those after it follow on.
+        constexpr int kFrames = 6;
+        uint32_t pattern = PatternOf(frame);
+        for (int count = 0; count < kFrames; ++count) {
+            if (count > 0) {
+                frame = StepToAFrame(station.rig, NTV2_CHANNEL1, capture);
+                EXPECT_FALSE(IsBreak(frame)) << "frame " << count;
+                EXPECT_EQ(PatternOf(frame), ++pattern) << "frame " << count;
+            }
+            EXPECT_EQ(InfoOf(frame).props.video.videoFormat, eMVF_HD720_50p) << "frame " << count;
+            EXPECT_TRUE(std::ranges::equal(PixelsOf(frame), generator.FrameAt(PatternOf(frame)).picture.Bytes()));
+        }
+        EXPECT_EQ(capture.Close(), S_OK);
+    }
+}
+
 }  // namespace
 }  // namespace kx::test

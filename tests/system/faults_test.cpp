@@ -1,5 +1,6 @@
 // Every call that a device makes to the board or the runtime, from the object's creation to its release, fails once.
 #include <functional>
+#include <optional>
 
 #include "support/wait.h"
 #include "system/station.h"
@@ -277,6 +278,15 @@ protected:
         const CComPtr<IUnknown> object = Create(bench);
         bench.rig.StartTrace();
         EXPECT_TRUE(GetRole().start(bench, object)) << "the start does not work without a fault";
+        if (IsCapture()) {
+            // The connectors that the capture turned to receive settle first, in frames of the board.
+            constexpr int kMostSettlingFrames = 30;
+            const auto isSetUp = [&] { return bench.rig.Status(kChannel).state != NTV2_AUTOCIRCULATE_DISABLED; };
+            for (int frame = 0; frame < kMostSettlingFrames && !isSetUp(); ++frame) {
+                EXPECT_TRUE(bench.rig.StepWhenWaiting(kChannel));
+            }
+            EXPECT_TRUE(isSetUp());
+        }
         EXPECT_TRUE(IsCapture() ? bench.rig.WaitUntilWaiting(kChannel) : bench.rig.WaitForTransfers(kChannel, 1));
         std::vector<TracedCall> calls = bench.rig.StopTrace();
         Device(object).Close();
@@ -285,22 +295,53 @@ protected:
     }
 };
 
+// A capture's thread sets the board up after each detection of its input. For a call of the set-up, from after the
+// first detection until its ring starts, the number of detections before it.
+constexpr const char* kDetection = "GetInputVideoFormat";
+
+std::optional<int> DetectionsBefore(const std::vector<TracedCall>& _calls, size_t _index) {
+    int detections = 0;
+    for (size_t index = 0; index < _index; ++index) {
+        if (_calls[index].name == "AutoCirculateStart") return std::nullopt;
+        if (_calls[index].name == kDetection) ++detections;
+    }
+    return detections > 0 ? std::optional(detections) : std::nullopt;
+}
+
 TEST_P(StartFaults, LeaveTheBoardAsItWasAndTheNextAttemptWorks) {
     const std::vector<TracedCall> calls = TraceStart();
     ASSERT_GE(std::ssize(calls), kShares);
-    for (const TracedCall& call : calls) {
+    for (size_t index = 0; index < calls.size(); ++index) {
+        const TracedCall& call = calls[index];
         if (ShareOf(call) != std::get<int>(GetParam())) continue;
         SCOPED_TRACE(call.name + " " + std::to_string(call.nth));
         StartBench bench(GetKind(), IsCapture(), Clock::FreeRunning);
         const CComPtr<IUnknown> object = Create(bench);
-        const BoardState found = bench.rig.State();
+        // The driver keeps what it set up for the links of a start that failed; a host cannot put that back.
+        const bool routes12G = NTV2DeviceCanDo12gRouting(GetKind().model);
+        BoardState found = WithoutDerived(bench.rig.State(), routes12G);
         const auto expectFound = [&](const char* _when) {
-            const BoardState now = bench.rig.State();
+            const BoardState now = WithoutDerived(bench.rig.State(), routes12G);
             EXPECT_TRUE(now == found) << _when << " it differs in " << Differences(now, found);
         };
+        // The thread is held at the detection before the set-up, and at the next, to which a failed set-up returns.
+        const std::optional<int> detections = IsCapture() ? DetectionsBefore(calls, index) : std::nullopt;
+        if (detections) {
+            bench.rig.HoldOnce(kDetection, *detections);
+            bench.rig.HoldOnce(kDetection, *detections + 1);
+        }
         bench.rig.FailOnce(call.name, call.nth);
         const bool started = GetRole().start(bench, object);
         if (!started) expectFound("After the failed start");
+        if (started && detections) {
+            EXPECT_TRUE(bench.rig.WaitUntilHeld());
+            found = WithoutDerived(bench.rig.State(), routes12G);
+            bench.rig.Release();
+            EXPECT_TRUE(bench.rig.WaitUntilHeld());
+            // A fault that the set-up can do without leaves it running.
+            if (bench.rig.Status(kChannel).state == NTV2_AUTOCIRCULATE_DISABLED) expectFound("After the failed set-up");
+            bench.rig.Release();
+        }
         EXPECT_TRUE(SUCCEEDED(Device(object).Close()));
         if (!started) expectFound("After the stop");
         bench.rig.ClearFaults();
@@ -330,14 +371,15 @@ TEST(FailedStart, UndoOfAClearedRoutingGoesPastARouteThatTheBoardRefuses) {
     // The undo makes one route for each that it found, after those that the start made.
     const uint64_t before = station.rig.CallCount("Connect");
     ASSERT_EQ(playout.Put(frame.Get()), kFormatNotUsable);
-    ASSERT_EQ(station.rig.State(), found);
+    // The driver sets up the outputs of the routes that are put back, and keeps what it set for the start's links.
+    ASSERT_EQ(WithoutDerived(station.rig.State(), false), WithoutDerived(found, false));
     const auto started = static_cast<int>(station.rig.CallCount("Connect") - before - found.routes.size());
 
     station.rig.FailOnce("Connect", started + 1);
     EXPECT_EQ(playout.Put(frame.Get()), kFormatNotUsable);
     BoardState allButTheRefused = found;
     allButTheRefused.routes.erase(allButTheRefused.routes.begin());
-    EXPECT_EQ(station.rig.State(), allButTheRefused);
+    EXPECT_EQ(WithoutDerived(station.rig.State(), false), WithoutDerived(allButTheRefused, false));
     station.rig.ClearFaults();
     EXPECT_EQ(playout.Close(), S_OK);
 }

@@ -26,6 +26,15 @@ struct Interrupt {
     }
 };
 
+// AJA's SDK says that a bidirectional SDI connector turned from output to input may take about 10 frames before the
+// board reports the format that arrives. Until then its receiver still reports what the connector was sending.
+struct Settling {
+    static constexpr int kFrames = 10;
+
+    int framesLeft = 0;
+    NTV2VideoFormat sent = NTV2_FORMAT_UNKNOWN;
+};
+
 struct Channel {
     // AJA's driver has an engine for each direction, and the SDK reaches the one of the frame store's mode. The other
     // is set aside, as it was.
@@ -35,6 +44,8 @@ struct Channel {
     Interrupt output;
     // Since when the free-running clock has been waiting for this channel.
     std::optional<RealTime> holdingSince;
+    // Of the SDI connector with this channel's number, counted in the channel's frames.
+    Settling settling;
 
     bool IsAwaited() const { return input.waiters + output.waiters > 0; }
 };

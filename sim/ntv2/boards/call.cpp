@@ -1,5 +1,9 @@
 #include "boards/call.h"
 
+#include <string_view>
+
+#include "boards/monitor.h"
+
 namespace ntv2sim {
 namespace {
 
@@ -18,6 +22,14 @@ Call::Call(CNTV2Card& _card, const char* _name) : m_handle(_card.m_handle.get())
             GetWorld().calls.Release();
         }
     }
+}
+
+Call::~Call() {
+    const std::string_view name = m_name;
+    const bool setsUp = name.starts_with("Set") || name.starts_with("Enable") || name.starts_with("Disable") ||
+                        name.starts_with("Connect") || name.starts_with("Disconnect") || name == "ClearRouting" ||
+                        name.starts_with("Apply");
+    if (m_admitted && setsUp) FollowRoutes(GetWorld().studio, GetBoard());
 }
 
 bool Call::Has(Widget _widget, int _index) const {

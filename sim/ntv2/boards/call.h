@@ -22,6 +22,10 @@ struct Handle {
 class Call {
 public:
     Call(CNTV2Card& _card, const char* _name);
+    // A call that sets something up lets the driver's monitor follow it at once (FollowRoutes).
+    ~Call();
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
 
     // False when the card is closed, the rig is gone or the call is to fail. Nothing else may be used then,
     // but for the three checks, which answer false too.

@@ -56,6 +56,10 @@ NTV2VideoFormat CNTV2Card::GetInputVideoFormat(NTV2InputSource _source, bool _is
     const Call call(*this, __func__);
     if (!call || !NTV2_IS_VALID_INPUT_SOURCE(_source)) return NTV2_FORMAT_UNKNOWN;
     const Connector input = ConnectorOf(_source, GetIndexNumber());
+    if (input.kind == Connector::Kind::Sdi && input.index < kMaxChannels) {
+        const Settling& settling = call.GetBoard().channels[input.index].settling;
+        if (settling.framesLeft > 0) return settling.sent;
+    }
     const Signal signal = Arriving(call, input);
     if (!signal) return NTV2_FORMAT_UNKNOWN;
     // The SDK names 4K on HDMI as four squares, and on one SDI link as a single image.
@@ -86,7 +90,17 @@ bool CNTV2Card::GetSDITransmitEnable(NTV2Channel _connector, bool& _enabled) {
 bool CNTV2Card::SetSDITransmitEnable(NTV2Channel _connector, bool _enable) {
     Call call(*this, __func__);
     if (call && !NTV2DeviceHasBiDirectionalSDI(call.Model())) return NTV2_IS_VALID_CHANNEL(_connector);
-    return call.Needs(Widget::SdiOut, _connector) && Assign(call.State().sdi[_connector].transmit, _enable);
+    if (!call.Needs(Widget::SdiOut, _connector)) return false;
+    Board& board = call.GetBoard();
+    Settling& settling = board.channels[_connector].settling;
+    if (_enable) {
+        settling = {};
+    } else if (board.Transmits(_connector)) {
+        const std::optional<Frame> sent =
+            SignalFlow(call.GetWorld().studio).Leaving(Sdi(_connector + 1, GetIndexNumber()));
+        settling = {Settling::kFrames, sent ? Spelled(sent->format, false) : NTV2_FORMAT_UNKNOWN};
+    }
+    return Assign(call.State().sdi[_connector].transmit, _enable);
 }
 
 bool CNTV2Card::GetSDIOutputStandard(UWord _output, NTV2Standard& _standard) {
@@ -126,6 +140,12 @@ bool CNTV2Card::SetSDIInLevelBtoLevelAConversion(UWord _input, bool _enable) {
     Call call(*this, __func__);
     return call && NTV2DeviceCanDo3GLevelConversion(call.Model()) && call.Needs(Widget::SdiIn, _input) &&
            Assign(call.State().sdi[_input].levelBToA, _enable);
+}
+
+bool CNTV2Card::GetSDIInLevelBtoLevelAConversion(UWord _input, bool& _enabled) {
+    const Call call(*this, __func__);
+    return call && NTV2DeviceCanDo3GLevelConversion(call.Model()) && call.Has(Widget::SdiIn, _input) &&
+           Assign(_enabled, call.State().sdi[_input].levelBToA);
 }
 
 bool CNTV2Card::GetSDIOutLevelAtoLevelBConversion(UWord _output, bool& _enabled) {
@@ -289,6 +309,18 @@ bool CNTV2Card::SetAudioSystemInputSource(NTV2AudioSystem _system, NTV2AudioSour
     system.source = _source;
     // The SDK passes over an input that does not exist, and the old one stays.
     if (_input < NTV2_EMBEDDED_AUDIO_INPUT_INVALID) system.input = _input;
+    return true;
+}
+
+bool CNTV2Card::GetAudioSystemInputSource(NTV2AudioSystem _system, NTV2AudioSource& _source,
+                                          NTV2EmbeddedAudioInput& _input) {
+    const Call call(*this, __func__);
+    _source = NTV2_AUDIO_SOURCE_INVALID;
+    _input = NTV2_EMBEDDED_AUDIO_INPUT_INVALID;
+    if (!call || !call.Has(Widget::AudioSystem, _system)) return false;
+    const AudioSystemState& system = call.State().audio[_system];
+    _source = system.source;
+    if (_source == NTV2_AUDIO_EMBEDDED) _input = system.input;
     return true;
 }
 

@@ -40,6 +40,18 @@ bool CNTV2Card::EnableChannel(NTV2Channel _channel) {
     return NeedsStore(call, _channel) && Assign(call.State().channels[_channel].enabled, true);
 }
 
+bool CNTV2Card::GetMode(NTV2Channel _channel, NTV2Mode& _mode) {
+    const Call call(*this, __func__);
+    return HasStore(call, _channel) &&
+           Assign(_mode, call.State().channels[_channel].capturing ? NTV2_MODE_CAPTURE : NTV2_MODE_DISPLAY);
+}
+
+bool CNTV2Card::SetMode(NTV2Channel _channel, NTV2Mode _mode, bool /*_isRetail*/) {
+    Call call(*this, __func__);
+    return NeedsStore(call, _channel) && call.Requires(_mode < NTV2_MODE_INVALID, "there is no such mode") &&
+           Assign(call.State().channels[_channel].capturing, _mode == NTV2_MODE_CAPTURE);
+}
+
 bool CNTV2Card::EnableChannels(const NTV2ChannelSet& _channels, bool _disableOthers) {
     Call call(*this, __func__);
     if (!call || !ForEach(_channels, [&](NTV2Channel _channel) { return NeedsStore(call, _channel); })) return false;

@@ -39,6 +39,11 @@ bool CanLock(const Board& _board, Connector _input, NTV2VideoFormat _format) {
            (NTV2DeviceCanDo12gRouting(_board.model) || (Bundles(_board) && _input.index == kBundledInput));
 }
 
+// 4K on one link needs the 6G or the 12G mode, and the 12G mode where its quarters are of level A.
+bool FitsLinkSpeed(const SdiState& _sdi, NTV2VideoFormat _format) {
+    return _sdi.out12G || (_sdi.out6G && !IsVideoFormatA(GetQuarterSizedVideoFormat(_format)));
+}
+
 // A board names what it sends in the payload identifier; a square of a frame store group is one link of four.
 Signal Named(Signal _signal) {
     if (_signal) {
@@ -113,6 +118,9 @@ Signal SignalFlow::ToSdiOut(const Board& _board, int _index) {
     }
     signal = AsPlain(signal, false);
     if (signal && sdi.levelAToB) signal->format = AtLevel(signal->format, Level::B);
+    if (NTV2DeviceCanDo12gRouting(_board.model) && Is4K(signal) && !FitsLinkSpeed(sdi, signal->format)) {
+        return std::nullopt;
+    }
     return Named(signal);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "boards/monitor.h"
 #include "boards/signal_flow.h"
 #include "ntv2devicefeatures.h"
 #include "ntv2utils.h"
@@ -77,6 +78,12 @@ void OutputInterrupt(Board& _board, int _channel, bool _firstField) {
     }
 }
 
+// A turned connector settles in frames, not fields.
+void Settle(Board& _board, int _channel, int64_t _frames = 1) {
+    int& left = _board.channels[_channel].settling.framesLeft;
+    left = static_cast<int>(std::max<int64_t>(left - _frames, 0));
+}
+
 void InputInterrupt(SignalFlow& _flow, Board& _board, int _channel, bool _firstField) {
     if (!_board.state.channels[_channel].inputInterrupt || !_flow.HasInputSignal(_board, _channel)) return;
     _board.channels[_channel].input.Raise();
@@ -117,7 +124,11 @@ Time Studio::NextInterrupt() const {
 
 void Studio::Interrupt() {
     now = NextInterrupt();
+    for (Board& board : boards) FollowRoutes(*this, board);
     SignalFlow flow(*this);
+    ForEachDueChannel(*this, [](Board& _board, int _channel, bool _firstField) {
+        if (_firstField) Settle(_board, _channel);
+    });
     ForEachDueChannel(*this, OutputInterrupt);
     ForEachDueChannel(*this, [&](Board& _board, int _channel, bool _firstField) {
         InputInterrupt(flow, _board, _channel, _firstField);
@@ -133,6 +144,7 @@ void Studio::Skip(Time _time) {
     now += _time;
     for (Board& board : boards) {
         for (int channel = 0; channel < kMaxChannels && !board.state.interruptsStopped; ++channel) {
+            Settle(board, channel, _time / board.Period(channel));
             Circulation& ring = board.channels[channel].ring;
             if (ring.WouldDrop()) {
                 ring.CountDrops(static_cast<ULWord>(_time / board.Period(channel)));

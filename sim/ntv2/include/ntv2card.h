@@ -56,6 +56,9 @@ public:
     bool EnableChannel(NTV2Channel _channel);
     bool EnableChannels(const NTV2ChannelSet& _channels, bool _disableOthers = false);
     bool DisableChannel(NTV2Channel _channel);
+    // Which way the frame store faces. An AutoCirculate Init turns it too.
+    bool GetMode(NTV2Channel _channel, NTV2Mode& _mode);
+    bool SetMode(NTV2Channel _channel, NTV2Mode _mode, bool _isRetail = true);
     bool GetVideoFormat(NTV2VideoFormat& _format, NTV2Channel _channel = NTV2_CHANNEL1);
     bool SetVideoFormat(NTV2VideoFormat _format, bool _isRetail = false, bool _keepVancSettings = false,
                         NTV2Channel _channel = NTV2_CHANNEL1);
@@ -114,6 +117,7 @@ public:
     bool GetSDIOut6GEnable(NTV2Channel _output, bool& _enabled);
     bool GetSDIOut12GEnable(NTV2Channel _output, bool& _enabled);
     bool SetSDIInLevelBtoLevelAConversion(UWord _input, bool _enable);
+    bool GetSDIInLevelBtoLevelAConversion(UWord _input, bool& _enabled);
     bool SetSDIOutLevelAtoLevelBConversion(UWord _output, bool _enable);
     bool GetSDIOutLevelAtoLevelBConversion(UWord _output, bool& _enabled);
     bool SetSDIOutRGBLevelAConversion(UWord _output, bool _enable);
@@ -143,6 +147,8 @@ public:
     bool SetAudioLoopBack(NTV2AudioLoopBack _mode, NTV2AudioSystem _system = NTV2_AUDIOSYSTEM_1);
     bool GetAudioLoopBack(NTV2AudioLoopBack& _mode, NTV2AudioSystem _system = NTV2_AUDIOSYSTEM_1);
     bool SetAudioSystemInputSource(NTV2AudioSystem _system, NTV2AudioSource _source, NTV2EmbeddedAudioInput _input);
+    // The embedded input is told only for an embedded source, and is NTV2_EMBEDDED_AUDIO_INPUT_INVALID for others.
+    bool GetAudioSystemInputSource(NTV2AudioSystem _system, NTV2AudioSource& _source, NTV2EmbeddedAudioInput& _input);
     bool SetSDIOutputAudioSystem(NTV2Channel _output, NTV2AudioSystem _system);
     bool SetSDIOutputDS2AudioSystem(NTV2Channel _output, NTV2AudioSystem _system);
     bool GetSDIOutputAudioSystem(NTV2Channel _output, NTV2AudioSystem& _system);

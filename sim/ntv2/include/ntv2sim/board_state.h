@@ -36,6 +36,8 @@ struct SdiState {
     bool levelBToA = false;
     bool levelAToB = false;
     bool rgbLevelA = false;
+    bool out3G = false;
+    bool out3Gb = false;
     bool out6G = false;
     bool out12G = false;
     int horizontalOffset = 0;
@@ -109,6 +111,28 @@ struct BoardState {
 
     bool operator==(const BoardState&) const = default;
 };
+
+// The state as a host leaves it: without what AJA's driver sets on its own from the routes, in every task mode but
+// disabled (each SDI output's standard, 3G and level B modes, and with 12G routing its 6G and 12G modes; the HDMI
+// output's standard, rate and colour space). An output whose route is taken away keeps what was set for it last,
+// which a host cannot put back and which sends nothing.
+inline BoardState WithoutDerived(BoardState _state, bool _routes12G) {
+    const BoardState initial;
+    for (size_t index = 0; index < _state.sdi.size(); ++index) {
+        SdiState& sdi = _state.sdi[index];
+        sdi.standard = initial.sdi[index].standard;
+        sdi.out3G = initial.sdi[index].out3G;
+        sdi.out3Gb = initial.sdi[index].out3Gb;
+        if (_routes12G) {
+            sdi.out6G = initial.sdi[index].out6G;
+            sdi.out12G = initial.sdi[index].out12G;
+        }
+    }
+    _state.hdmi.standard = initial.hdmi.standard;
+    _state.hdmi.rate = initial.hdmi.rate;
+    _state.hdmi.colorSpace = initial.hdmi.colorSpace;
+    return _state;
+}
 
 // What one channel's AutoCirculate engine is doing.
 struct ChannelStatus {
