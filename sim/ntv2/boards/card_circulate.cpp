@@ -143,6 +143,16 @@ bool CNTV2Card::WaitForOutputVerticalInterrupt(NTV2Channel _channel, UWord _coun
            Wait(call, m_handle->outputSeen[_channel], call.GetBoard().channels[_channel].output, _count);
 }
 
+// As AJA's SDK: a read of the bit that the status register has for the channel's output.
+bool CNTV2Card::GetOutputFieldID(NTV2Channel _channel, NTV2FieldID& _field) {
+    Call call(*this, __func__);
+    if (!call || !call.Requires(NTV2_IS_VALID_CHANNEL(_channel), "not a channel")) return false;
+    const FieldBit bit = OutputFieldBit(_channel);
+    const ULWord status = call.GetBoard().RegisterAt(bit.number, call.GetWorld().studio.now);
+    _field = static_cast<NTV2FieldID>((status >> bit.shift) & 1U);
+    return true;
+}
+
 bool CNTV2Card::AutoCirculateInitForInput(NTV2Channel _channel, UWord _frameCount, NTV2AudioSystem _audioSystem,
                                           ULWord _options, UByte _channelCount, UWord _startFrame, UWord _endFrame) {
     Call call(*this, __func__);
