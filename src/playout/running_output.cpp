@@ -37,6 +37,12 @@ ULWord Field2StartLine(NTV2Standard _standard) {
     return lines.smpteSecondActiveLine - lines.smpteFirstActiveLine + 1;
 }
 
+// As AJA's driver: a picture whose standard is not progressive, and that is not of level B, interrupts at each field,
+// and the engine acts at the first only.
+bool InterruptsPerField(NTV2VideoFormat _format) {
+    return !NTV2_IS_PROGRESSIVE_STANDARD(GetNTV2StandardFromVideoFormat(_format)) && !IsVideoFormatB(_format);
+}
+
 }  // namespace
 
 RunningOutput::RunningOutput(const BoardChannel& _board, OutputPlan _plan, OutputOwner _owner,
@@ -48,7 +54,8 @@ RunningOutput::RunningOutput(const BoardChannel& _board, OutputPlan _plan, Outpu
       m_frameRate(NTV2Format2FrameRate(m_claim.Plan().format.video, RateFolding::Exact)),
       m_outputsVanc(OutputsVanc(m_claim.Plan(), *m_owner.props)),
       m_slot(std::make_shared<FrameSlot>(m_claim.AudioFormat(), m_frameRate, m_owner.props)),
-      m_timecode(_board.model, m_claim.Plan(), m_frameRate) {
+      m_timecode(_board.model, m_claim.Plan(), m_frameRate),
+      m_interruptsPerField(InterruptsPerField(m_claim.Plan().format.video)) {
     if (!m_transfer.acANCBuffer.Allocate(kAncBufferBytes) || !m_transfer.acANCField2Buffer.Allocate(kAncBufferBytes))
         Throw(E_OUTOFMEMORY);
     m_owner.statistics.Stat_Reset();
@@ -116,11 +123,22 @@ void RunningOutput::FeedBoard() {
     }
     if (!followsInterrupts || !m_thread.IsWanted()) return;
     if (!m_ringStarted) return FillBeforeTheStart(status);
-    // A transfer goes on air at the second interrupt. With one frame left and nothing new, the ring would run dry, and
-    // the board would repeat its last frame with that frame's packets: the last picture goes once more without them.
-    // A frame that the host stores meanwhile is taken in the next pass, behind it.
-    if (status.GetBufferLevel() <= 1 && SendLastPictureWithoutPackets()) return;
+    // A transfer goes on air at the second interrupt. With one frame left and nothing new when the board is about to
+    // choose its next frame, the ring would run dry, and the board would repeat its last frame with that frame's
+    // packets: the last picture goes once more without them. A frame that the host stores meanwhile is taken in the
+    // next pass, behind it.
+    if (status.GetBufferLevel() <= 1 && BoardChoosesAtTheNextInterrupt() && SendLastPictureWithoutPackets()) return;
     WaitForInterrupt(status);
+}
+
+// The board chooses its next frame at a frame's first interrupt. In the first field of an interlaced picture a host
+// that plays in time still has a field to send its frame. The field is the board's own, so a thread that wakes late
+// sees where the board is. Without multi-format mode AJA's driver follows the first channel's field.
+bool RunningOutput::BoardChoosesAtTheNextInterrupt() const {
+    if (!m_interruptsPerField) return true;
+    const NTV2Channel timing = m_claim.IsMultiformat() ? m_board.Channel() : NTV2_CHANNEL1;
+    NTV2FieldID field = NTV2_FIELD_INVALID;
+    return !KX_BOARD_TRY(m_board.card.GetOutputFieldID(timing, field)) || field != NTV2_FIELD0;
 }
 
 // A ring started before its first frames would put on air whatever the memory of its start frame holds, and AJA's
@@ -129,8 +147,9 @@ void RunningOutput::FeedBoard() {
 // would put every later picture of a fractional rate on another step of the board's sound cadence than the host's,
 // so only a host that sends no second frame for some interrupts gets its last picture once more, without packets and
 // in silence, as a host that is late gets it.
+// The start follows an interrupt, so that the host has a whole frame to send its third before the board's first choice.
 void RunningOutput::FillBeforeTheStart(const AUTOCIRCULATE_STATUS& _status) {
-    if (_status.GetBufferLevel() >= kLeastOnBoard) return StartRing(_status);
+    if (_status.GetBufferLevel() >= kLeastOnBoard && m_afterInterrupt) return StartRing(_status);
     if (m_interruptsBeforeTheStart >= kLongestWaitForASecondFrame && SendLastPictureWithoutPackets()) return;
     if (WaitForInterrupt(_status)) ++m_interruptsBeforeTheStart;
 }
@@ -165,6 +184,7 @@ bool RunningOutput::WaitForInterrupt(const AUTOCIRCULATE_STATUS& _status) {
     const int64_t start = m_clock.GetTime();
     const bool interrupted = m_subscribed && m_board.card.WaitForOutputVerticalInterrupt(m_board.Channel(), 1);
     if (!interrupted) m_thread.WaitForStop(kAfterFailedWaitMs);
+    m_afterInterrupt = interrupted || !m_subscribed;
     KX_LOG(kLogTrace, L"WAIT VSYNC (Time:%ws) Step:%s Status:%d Output Avail:%d Dropped:%d Played:%d",
            Time2Str(m_clock.GetTime() - start).c_str(), StepTimes().c_str(), _status.GetState(),
            _status.GetNumAvailableOutputFrames(), _status.GetDroppedFrameCount(), _status.GetProcessedFrameCount());

@@ -39,6 +39,7 @@ private:
     void FeedBoard();
     bool WantsFrame(const AUTOCIRCULATE_STATUS& _status) const;
     bool WaitForInterrupt(const AUTOCIRCULATE_STATUS& _status);
+    bool BoardChoosesAtTheNextInterrupt() const;
     void FillBeforeTheStart(const AUTOCIRCULATE_STATUS& _status);
     void StartRing(const AUTOCIRCULATE_STATUS& _status);
     void AskForLtcOutputs(const AUTOCIRCULATE_STATUS& _status);
@@ -62,10 +63,13 @@ private:
     // The thread's own.
     AUTOCIRCULATE_TRANSFER m_transfer;
     OutputTimecode m_timecode;
+    const bool m_interruptsPerField;
     bool m_subscribed = false;
     // The ring starts once the host's first frames are on the board.
     bool m_ringStarted = false;
     int m_interruptsBeforeTheStart = 0;
+    // Whether the last wait came back at an interrupt, or none can be waited for.
+    bool m_afterInterrupt = false;
     bool m_drivesLtc = false;
     ULWord m_nextLtcRequest = 0;  // in frames played
     MClock m_clock;
