@@ -50,18 +50,24 @@ void Player::Play(const Frame& _frame) const {
     ASSERT_TRUE(m_rig.StepWhenWaiting(m_store));
 }
 
-// A ring that runs puts a transfer on air at the second interrupt. One that a host starts, or restarts for a new
+// In a ring that runs, the frames already there go on air first, one at each of the board's choices, and then the
+// host's, which the output takes before it would repeat a picture. One that a host starts, or restarts for a new
 // format, with a single frame starts once the output has waited some frames for a second, and puts it on air then.
 void Player::Show(const Frame& _frame) const {
     constexpr int kLongestStart = 8;
     const ntv2sim::ChannelStatus before = m_rig.Status(m_store);
     Play(_frame);
-    ASSERT_TRUE(m_rig.StepWhenWaiting(m_store));
     const auto runs = [&](bool _same) {
         const ntv2sim::ChannelStatus now = m_rig.Status(m_store);
         return now.state == NTV2_AUTOCIRCULATE_RUNNING && (now.starts == before.starts) == _same;
     };
-    if (before.state == NTV2_AUTOCIRCULATE_RUNNING && runs(true)) return;
+    if (before.state == NTV2_AUTOCIRCULATE_RUNNING && runs(true)) {
+        const auto onAir = [&] { return m_rig.Status(m_store).processed > before.processed + before.level; };
+        for (int step = 0; !onAir() && step < kLongestStart; ++step) ASSERT_TRUE(m_rig.StepWhenWaiting(m_store));
+        EXPECT_TRUE(onAir()) << "the frame did not go on air";
+        return;
+    }
+    ASSERT_TRUE(m_rig.StepWhenWaiting(m_store));
     for (int step = 0; !runs(false) && step < kLongestStart; ++step) ASSERT_TRUE(m_rig.StepWhenWaiting(m_store));
     EXPECT_TRUE(runs(false)) << "the ring did not start";
 }

@@ -193,7 +193,8 @@ TEST(Network, AFailedStartGivesBackTheNetworkThatItFound) {
     json other = OtherNetwork();
     other["transmitVideo2110"][0]["ssrc"] = 2001;
     playout.Set(kIpConfig, AsText(other));
-    station.rig.FailOnce("AutoCirculateStart");
+    // The ring is set up after the network, and a board may have no room for it.
+    station.rig.FailOnce("AutoCirculateInitForOutput");
     EXPECT_FALSE(SUCCEEDED(playout.Put(frame.Get())));
     EXPECT_EQ(NetworkOf(station.rig, station.out.board), found);
 }

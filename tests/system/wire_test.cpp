@@ -134,7 +134,8 @@ TEST(Wire, GapSendsTheCueAndCaptionsOnceAndThoseAfterItWholeAndKeepsTheSoundInSt
     const Playout playout(station.module, NTV2_CHANNEL1);
     playout.Set(L"cc_output", L"4");
     station.rig.Record(Sdi(1), 128);
-    // After each interrupt the ring must hold a frame behind the one that goes on air next.
+    // At each of the board's choices the ring must hold a frame behind the one on air: the board never runs dry. The
+    // second field, the last interrupt before the choice, is the thread's time to fill it.
     bool kept = true;
     const auto step = [&](int _frames) {
         for (int frame = 0; frame < _frames; ++frame) {
@@ -142,7 +143,7 @@ TEST(Wire, GapSendsTheCueAndCaptionsOnceAndThoseAfterItWholeAndKeepsTheSoundInSt
                 station.rig.Step();
                 continue;
             }
-            kept = station.rig.StepWhenWaiting(NTV2_CHANNEL1) && station.rig.Status(NTV2_CHANNEL1).level >= 2;
+            kept = station.rig.StepWhenWaiting(NTV2_CHANNEL1) && station.rig.Status(NTV2_CHANNEL1).dropped == 0;
         }
     };
     // Its puts wait for room while the ring fills.
