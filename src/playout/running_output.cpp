@@ -147,9 +147,10 @@ bool RunningOutput::BoardChoosesAtTheNextInterrupt() const {
 // would put every later picture of a fractional rate on another step of the board's sound cadence than the host's,
 // so only a host that sends no second frame for some interrupts gets its last picture once more, without packets and
 // in silence, as a host that is late gets it.
-// The start follows an interrupt, so that the host has a whole frame to send its third before the board's first choice.
+// Not after a wait that the board did not answer: its interrupt may be just coming, and with it the board's first
+// choice, before the host has had a frame's time to send its third.
 void RunningOutput::FillBeforeTheStart(const AUTOCIRCULATE_STATUS& _status) {
-    if (_status.GetBufferLevel() >= kLeastOnBoard && m_afterInterrupt) return StartRing(_status);
+    if (_status.GetBufferLevel() >= kLeastOnBoard && !m_lastWaitUnanswered) return StartRing(_status);
     if (m_interruptsBeforeTheStart >= kLongestWaitForASecondFrame && SendLastPictureWithoutPackets()) return;
     if (WaitForInterrupt(_status)) ++m_interruptsBeforeTheStart;
 }
@@ -184,7 +185,7 @@ bool RunningOutput::WaitForInterrupt(const AUTOCIRCULATE_STATUS& _status) {
     const int64_t start = m_clock.GetTime();
     const bool interrupted = m_subscribed && m_board.card.WaitForOutputVerticalInterrupt(m_board.Channel(), 1);
     if (!interrupted) m_thread.WaitForStop(kAfterFailedWaitMs);
-    m_afterInterrupt = interrupted || !m_subscribed;
+    m_lastWaitUnanswered = m_subscribed && !interrupted;
     KX_LOG(kLogTrace, L"WAIT VSYNC (Time:%ws) Step:%s Status:%d Output Avail:%d Dropped:%d Played:%d",
            Time2Str(m_clock.GetTime() - start).c_str(), StepTimes().c_str(), _status.GetState(),
            _status.GetNumAvailableOutputFrames(), _status.GetDroppedFrameCount(), _status.GetProcessedFrameCount());

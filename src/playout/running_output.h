@@ -68,8 +68,8 @@ private:
     // The ring starts once the host's first frames are on the board.
     bool m_ringStarted = false;
     int m_interruptsBeforeTheStart = 0;
-    // Whether the last wait came back at an interrupt, or none can be waited for.
-    bool m_afterInterrupt = false;
+    // The last wait for an interrupt ended without one.
+    bool m_lastWaitUnanswered = false;
     bool m_drivesLtc = false;
     ULWord m_nextLtcRequest = 0;  // in frames played
     MClock m_clock;
