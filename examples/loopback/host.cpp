@@ -17,13 +17,14 @@ const char* Meaning(HRESULT _result) {
     case kx::kNoDevice: return "kNoDevice: no board was found";
     case kx::kFileNotFound: return "kFileNotFound: a file that the module needs is missing";
     case kx::kEntryPointNotFound: return "kEntryPointNotFound: a library lacks a function that the module needs";
-    case kx::kDeviceBusy: return "kDeviceBusy: another program holds the channel";
+    case kx::kDeviceBusy:
+        return "kDeviceBusy: someone else holds the channel, or another start or stop keeps the board too long";
     case kx::kNotFound: return "kNotFound: there is no such reader";
     case kx::kBadIndex: return "kBadIndex: there is no such channel, property or option";
     case kx::kTimeout: return "kTimeout: no frame came in time, as when there is no signal";
     case kx::kWrongThread: return "kWrongThread: a thread was asked to wait for itself";
     case kx::kChannelBusy:
-        return "kChannelBusy: the channel, or another of those that a 4K or 8K picture needs, is in use";
+        return "kChannelBusy: the channel, or another that the picture, the key or the HDMI output needs, is in use";
     case kx::kNoCurrentDevice: return "kNoCurrentDevice: no channel is selected, or it did not start";
     case CO_E_CLASS_CREATE_FAILED: return "CO_E_CLASS_CREATE_FAILED: the runtime is needed and missing";
     case E_ABORT: return "E_ABORT: the reader was closed, or the object released, meanwhile";

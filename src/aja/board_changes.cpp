@@ -2,15 +2,25 @@
 
 #include "aja/board_call.h"
 #include "aja/board_modes.h"
+#include "aja/turned_connectors.h"
 
 #include <ntv2devicefeatures.h>
 
 namespace kx {
 
 BoardChanges::~BoardChanges() {
-    for (; !m_undo.empty(); m_undo.pop_back()) {
-        ComBoundary([&] { KX_BOARD_TRY(m_undo.back()(m_card)); });
+    for (; !m_steps.empty(); m_steps.pop_back()) {
+        Step& step = m_steps.back();
+        // A board that refuses is logged by the call; a throw, such as a stalled holder of the board's record, here.
+        const HRESULT undone = step.undo ? ComBoundary([&] { KX_BOARD_TRY(step.undo(m_card)); }) : S_OK;
+        if (FAILED(undone)) KX_LOG(kLogError, L"A change of the board NOT PUT BACK hr=%08X", undone);
+        step.shared.reset();
     }
+}
+
+void BoardChanges::Keep(bool _below4K) noexcept {
+    std::erase_if(m_steps, [](const Step& _step) { return !_step.shared; });
+    for (Step& step : m_steps) step.shared->Keep(_below4K);
 }
 
 bool ApplyMultiFormat(const BoardChannel& _board, bool _wanted, BoardChanges& _changes) {
@@ -22,9 +32,16 @@ bool ApplyMultiFormat(const BoardChannel& _board, bool _wanted, BoardChanges& _c
     return mode;
 }
 
-Setting<bool> Transmitting(NTV2Channel _connector) {
+// A turn to receive is noted for whoever reads the connector next, in any process. Every write of receive counts as a
+// turn: the undo writes it only where the start had turned the connector to transmit, and a connector that received
+// already costs a reader no more than a short wait.
+Setting<bool> Transmitting(const ChannelName& _board, NTV2Channel _connector) {
     return {[=](CNTV2Card& _card, bool& _on) { return _card.GetSDITransmitEnable(_connector, _on); },
-            [=](CNTV2Card& _card, bool _on) { return _card.SetSDITransmitEnable(_connector, _on); }};
+            [=](CNTV2Card& _card, bool _on) {
+                if (!_card.SetSDITransmitEnable(_connector, _on)) return false;
+                if (!_on) NoteTurnToReceive(_board, _connector);
+                return true;
+            }};
 }
 
 Setting<NTV2OutputCrosspointID> RouteInto(NTV2InputCrosspointID _input) {

@@ -1,24 +1,18 @@
-// What a start has changed on a board, each change with the value that it replaced. Unless they are kept, the changes
-// are undone when this goes, the newest first, so that a start that fails part-way leaves the board as it found it.
-// The caller holds its device's lock; the card must outlive this.
+// What a start has taken of a board, in the order taken: each change with the value that it replaced, and each
+// board-wide setting that it relies on. When this goes, they are given back in one list, the newest first: the changes
+// are undone unless the start has kept them, so that a start that fails part-way leaves the board as it found it, and
+// each board-wide setting is released as its rule says. The caller holds its device's lock, or is the device's thread;
+// the card must outlive this.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
-#include "aja/board_channel.h"
-
-#include <ntv2card.h>
+#include "aja/board_setting.h"
 
 namespace kx {
-
-// A board setting: how to read it and how to write it. Both answer false when the board refuses.
-template <class Value>
-struct Setting {
-    std::function<bool(CNTV2Card&, Value&)> read;
-    std::function<bool(CNTV2Card&, Value)> write;
-};
 
 class BoardChanges {
 public:
@@ -26,6 +20,16 @@ public:
     BoardChanges(const BoardChanges&) = delete;
     BoardChanges& operator=(const BoardChanges&) = delete;
     ~BoardChanges();
+
+    // Relies on a board-wide setting from now until this goes, after the changes made so far and before those that
+    // follow. Takes the arguments of SharedSetting, and throws as it does.
+    template <class... Args>
+    SharedSetting& Share(Args&&... _args) {
+        auto shared = std::make_unique<SharedSetting>(std::forward<Args>(_args)...);
+        SharedSetting& taken = *shared;
+        m_steps.push_back({{}, std::move(shared)});
+        return taken;
+    }
 
     // False when the board refuses to tell the setting, which is then left alone: a change that could not be undone
     // is not made. Also false when it refuses the value; the former one is put back all the same, since a board may
@@ -65,28 +69,33 @@ public:
     }
 
     // For a change that the board cannot be asked about.
-    void OnUndo(std::function<bool(CNTV2Card&)> _undo) { m_undo.push_back(std::move(_undo)); }
+    void OnUndo(std::function<bool(CNTV2Card&)> _undo) { m_steps.push_back({std::move(_undo), nullptr}); }
 
-    // The start has succeeded: what it set stays, for its stop to deal with.
-    void Keep() noexcept { m_undo.clear(); }
+    // The start has succeeded: what it changed stays, for its stop to deal with, and each board-wide setting follows
+    // its row of kBoardSettingRules when it is released. `_below4K` tells the picture of the start.
+    void Keep(bool _below4K) noexcept;
 
 private:
+    // One or the other.
+    struct Step {
+        std::function<bool(CNTV2Card&)> undo;
+        std::unique_ptr<SharedSetting> shared;
+    };
+
     template <class Value>
     void Remember(const Setting<Value>& _setting, Value _former) {
-        m_undo.push_back([write = _setting.write, _former](CNTV2Card& _card) { return write(_card, _former); });
+        OnUndo([write = _setting.write, _former](CNTV2Card& _card) { return write(_card, _former); });
     }
 
     CNTV2Card& m_card;
-    std::vector<std::function<bool(CNTV2Card&)>> m_undo;
+    std::vector<Step> m_steps;
 };
-
-class BoardChanges;
 
 // As ApplyMultiFormatMode, with the former mode recorded. Throws when the board does not tell it.
 bool ApplyMultiFormat(const BoardChannel& _board, bool _wanted, BoardChanges& _changes);
 
 // The settings that starts change, by what they belong to.
-Setting<bool> Transmitting(NTV2Channel _connector);
+Setting<bool> Transmitting(const ChannelName& _board, NTV2Channel _connector);
 // NTV2_XptBlack stands for no route.
 Setting<NTV2OutputCrosspointID> RouteInto(NTV2InputCrosspointID _input);
 Setting<NTV2HDMIV2Mode> HdmiRasterMode();

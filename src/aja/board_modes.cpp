@@ -17,8 +17,9 @@
 
 namespace kx {
 
-OemTaskMode::OemTaskMode(const BoardChannel& _board)
-    : m_mode(_board, BoardSetting::TaskMode, TaskMode(), NTV2_OEM_TASKS) {}
+void RelyOnOemTaskMode(const BoardChannel& _board, BoardChanges& _changes) {
+    _changes.Share(_board, BoardSetting::TaskMode, TaskMode(), NTV2_OEM_TASKS);
+}
 
 namespace {
 
@@ -32,21 +33,16 @@ Setting<ULWord> AudioChannelsOrAll(NTV2AudioSystem _system, ULWord _all) {
 
 }  // namespace
 
-SharedAudioFormat::SharedAudioFormat(const BoardChannel& _board, NTV2AudioSystem _system, ULWord _channels,
-                                     NTV2AudioRate _rate, HANDLE _abort)
-    : m_channels(_board, BoardSetting::AudioChannels + _system,
-                 AudioChannelsOrAll(_system, static_cast<ULWord>(NTV2DeviceGetMaxAudioChannels(_board.model))),
-                 _channels, _abort),
-      m_rate(_board, BoardSetting::AudioRate + _system, AudioRateOf(_system), _rate, _abort) {
-    for (const SharedSetting* setting : {&m_channels, &m_rate}) {
+void ShareAudioFormat(const BoardChannel& _board, NTV2AudioSystem _system, ULWord _channels, NTV2AudioRate _rate,
+                      BoardChanges& _changes, HANDLE _abort) {
+    const ULWord all = static_cast<ULWord>(NTV2DeviceGetMaxAudioChannels(_board.model));
+    const SharedSetting& channels = _changes.Share(_board, BoardSetting::AudioChannels + _system,
+                                                   AudioChannelsOrAll(_system, all), _channels, _abort);
+    const SharedSetting& rate =
+        _changes.Share(_board, BoardSetting::AudioRate + _system, AudioRateOf(_system), _rate, _abort);
+    for (const SharedSetting* setting : {&channels, &rate}) {
         if (!setting->IsApplied() && !setting->IsShared()) Throw(E_FAIL);
     }
-}
-
-void SharedAudioFormat::Keep() noexcept {
-    // Whatever the picture.
-    m_channels.Keep(false);
-    m_rate.Keep(false);
 }
 
 namespace {
@@ -90,9 +86,11 @@ StreamOwnership::~StreamOwnership() {
     ComBoundary([&] { KX_BOARD_TRY(m_card.ReleaseStreamForApplication(m_application, process)); });
 }
 
-bool StreamOwnership::IsHeldHere(const ChannelName& _board) {
+void StreamOwnership::GiveBackUnlessHeld(CNTV2Card& _card, const ChannelName& _board, ULWord _application,
+                                         const std::function<bool()>& _othersHoldTheBoard) {
     const std::lock_guard guard(Holders().lock);
-    return Holders().counts.contains(BoardKey(_board));
+    if (Holders().counts.contains(BoardKey(_board)) || _othersHoldTheBoard()) return;
+    _card.ReleaseStreamForApplication(_application, static_cast<int32_t>(GetCurrentProcessId()));
 }
 
 std::optional<bool> MultiFormatModeForStart(const BoardChannel& _board, bool _wanted, const ChannelLocks& _own) {

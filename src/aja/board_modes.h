@@ -1,45 +1,30 @@
 // The modes of a whole board that every start sets. The caller holds its device's lock, or is the device's thread.
 #pragma once
 
+#include <functional>
 #include <optional>
 
-#include "aja/board_setting.h"
+#include "aja/board_changes.h"
 #include "aja/channel_locks.h"
 
 namespace kx {
 
-// Puts the board into OEM task mode, in which AJA's own services leave it alone. The last channel to let go of it, in
-// any process, puts the former mode back. A channel relies on it from its start to its stop: no other channel's stop
-// puts the former mode back in between, so nobody writes the mode again. The board must outlive it.
-class OemTaskMode {
-public:
-    explicit OemTaskMode(const BoardChannel& _board);
-
-private:
-    SharedSetting m_mode;
-};
+// Puts the board into OEM task mode, in which AJA's own services leave it alone, and relies on it in `_changes`. The
+// last channel to let go of it, in any process, puts the former mode back. A channel relies on it from its start to
+// its stop: no other channel's stop puts the former mode back in between, so nobody writes the mode again.
+void RelyOnOemTaskMode(const BoardChannel& _board, BoardChanges& _changes);
 
 // The channel count and rate of an audio system, which a capture and a playout share on a board that has fewer systems
-// than channels. The first channel to use the system sets them, and the others take them as they are: a change would
-// make the other's sound be read with the wrong number of channels. The board must outlive it.
-class SharedAudioFormat {
-public:
-    // A board has no mode for some counts, and then takes all the channels that it has. Throws when it refuses both,
-    // or the rate, while nobody else uses the system, and E_ABORT when `_abort` is set while it waits for the record.
-    SharedAudioFormat(const BoardChannel& _board, NTV2AudioSystem _system, ULWord _channels, NTV2AudioRate _rate,
-                      HANDLE _abort = nullptr);
+// than channels: relied on in `_changes`. The first channel to use the system sets them, and the others take them as
+// they are: a change would make the other's sound be read with the wrong number of channels. A board has no mode for
+// some counts, and then takes all the channels that it has. Throws when it refuses both, or the rate, while nobody else
+// uses the system, and E_ABORT when `_abort` is set while it waits for the record.
+void ShareAudioFormat(const BoardChannel& _board, NTV2AudioSystem _system, ULWord _channels, NTV2AudioRate _rate,
+                      BoardChanges& _changes, HANDLE _abort = nullptr);
 
-    // A stop then leaves them as they are; until then the last to let go puts them back.
-    void Keep() noexcept;
-
-private:
-    SharedSetting m_channels;
-    SharedSetting m_rate;
-};
-
-// The stream of a board, taken under an application's code and given back when this goes. The board answers to the
-// process, not to one of its channels, so the channels of one process share it: the first takes it and the last gives
-// it back. The card must outlive it.
+// The stream of a board, taken under an application's code and given back when this goes: all that this process does
+// with the stream goes through here. The board answers to the process, not to one of its channels, so the channels of
+// one process share it: the first takes it and the last gives it back. The card must outlive it.
 class StreamOwnership {
 public:
     StreamOwnership(CNTV2Card& _card, const ChannelName& _board, ULWord _application);
@@ -50,8 +35,11 @@ public:
     // False when another application has the stream.
     bool IsHeld() const noexcept { return m_held; }
 
-    // Whether a channel of this process holds the board's stream.
-    static bool IsHeldHere(const ChannelName& _board);
+    // For the stop of a channel that never takes the stream: gives back the one that this process holds, unless a
+    // channel of this process holds it or `_othersHoldTheBoard`, since the board would take it from them too. Under
+    // the lock of those that take it, so that none takes it in between and loses it.
+    static void GiveBackUnlessHeld(CNTV2Card& _card, const ChannelName& _board, ULWord _application,
+                                   const std::function<bool()>& _othersHoldTheBoard);
 
 private:
     CNTV2Card& m_card;

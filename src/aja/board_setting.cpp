@@ -57,14 +57,10 @@ bool KeepsTheRunningValue(BoardSetting _setting) {
 
 // A start that finds the record held for longer is refused before it has changed the setting.
 SetupLock LockForStart(const std::wstring& _mutexName, const ChannelName& _board, HANDLE _abort) {
-    try {
-        return SetupLock(_mutexName.c_str(), _abort, kLongestStartWaitMs);
-    } catch (const HResultError& _error) {
-        if (_error.Result() != kTimeout) throw;
-        KX_LOG(kLogError, L"(%ws) - the board's record is held by another process: NOT STARTED",
-               _board.deviceName.c_str());
-        Throw(kDeviceBusy);
-    }
+    return {_mutexName.c_str(), _abort, kLongestStartWaitMs, [&] {
+                return Format(L"(%ws) - another process holds the board's record: the board is BUSY",
+                              _board.deviceName.c_str());
+            }};
 }
 
 }  // namespace

@@ -11,11 +11,19 @@
 #include <optional>
 #include <utility>
 
-#include "aja/board_changes.h"
 #include "aja/board_channel.h"
 #include "base/handle.h"
 
+#include <ntv2card.h>
+
 namespace kx {
+
+// A board setting: how to read it and how to write it. Both answer false when the board refuses.
+template <class Value>
+struct Setting {
+    std::function<bool(CNTV2Card&, Value&)> read;
+    std::function<bool(CNTV2Card&, Value)> write;
+};
 
 // The record's layout does not follow the SDK's numbers, which a new SDK could change.
 constexpr int kRecordedAudioSystems = 8;
@@ -77,7 +85,8 @@ constexpr BoardSettingRule kBoardSettingRules[] = {
     // whose line HDMI is sets its mode also beside a 4K output, which has no HDMI picture while it plays.
     {BoardSetting::HdmiRasterMode, WhileShared::LastWins, AfterStop::LeaveBelow4K, true},
     {BoardSetting::Reference, WhileShared::FirstStays, AfterStop::PutBack, true},
-    // The HDMI output goes on showing the picture of the playout whose line it was, as an SDI output does.
+    // The HDMI output goes on showing the picture of the playout whose line it was, as an SDI output does. While nobody
+    // has it, it shows the picture of the playout on one link that started last, with that playout's sound.
     {BoardSetting::HdmiLine, WhileShared::OneHolder, AfterStop::Leave, true},
     {BoardSetting::LtcOutputs, WhileShared::OneHolder, AfterStop::PutBack, false},
     // A change would make the sound of the others be read with another number of channels, or at another rate.

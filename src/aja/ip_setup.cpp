@@ -141,7 +141,7 @@ bool TakeNetwork(const IpStart& _start, CNTV2Config2110& _config, const Net2110S
     CNTV2Card& card = _start.board.card;
     bool done = true;
     const bool first = SharedSetting::UnlessReliedOn(_start.board, BoardSetting::Network, [&] {
-        _start.network.emplace(_start.board, BoardSetting::Network);
+        _start.changes.Share(_start.board, BoardSetting::Network);
         const std::optional<BoardNetwork> found = ReadNetwork(card);
         // What could not be given back is not changed.
         if (!found) {
@@ -152,7 +152,7 @@ bool TakeNetwork(const IpStart& _start, CNTV2Config2110& _config, const Net2110S
         done = SetUpNetwork(card, _config, _network);
     });
     if (first) return done;
-    _start.network.emplace(_start.board, BoardSetting::Network);
+    _start.changes.Share(_start.board, BoardSetting::Network);
     if (const std::optional<BoardNetwork> found = ReadNetwork(card)) WarnOfOtherNetwork(*found, _network);
     return true;
 }
@@ -213,8 +213,27 @@ uint32_t MatchMask(const rx_2110Config& _record) {
     return mask;
 }
 
-bool Receive(CNTV2Config2110& _config, const Stream2110& _entry, NTV2VideoFormat _format, int& _audioChannels) {
+// A receiver is its channel's own, but one that a failed start set up would go on taking in its stream.
+bool RememberReceiver(BoardChanges& _changes, CNTV2Config2110& _config, eSFP _sfp, NTV2Stream _stream) {
+    if (_sfp == SFP_INVALID) return true;  // the board refuses to set it up
+    rx_2110Config former;
+    bool enabled = false;
+    if (!Step("GetRxStreamConfiguration", _config.GetRxStreamConfiguration(_sfp, _stream, former)) ||
+        !Step("GetRxStreamEnable", _config.GetRxStreamEnable(_sfp, _stream, enabled))) {
+        return false;
+    }
+    _changes.OnUndo([=](CNTV2Card& _card) {
+        CNTV2Config2110 config(_card);
+        return config.SetRxStreamConfiguration(_sfp, _stream, former) &&
+               config.SetRxStreamEnable(_sfp, _stream, enabled);
+    });
+    return true;
+}
+
+bool Receive(BoardChanges& _changes, CNTV2Config2110& _config, const Stream2110& _entry, NTV2VideoFormat _format,
+             int& _audioChannels) {
     const eSFP sfp = _entry.paths[SFP_1].enable ? SFP_1 : _entry.paths[SFP_2].enable ? SFP_2 : SFP_INVALID;
+    if (!RememberReceiver(_changes, _config, sfp, _entry.stream)) return false;
     const Path2110& path = _entry.paths[sfp == SFP_1 ? SFP_1 : SFP_2];
     rx_2110Config record;
     record.sourceIP = path.sourceAddress;
@@ -302,7 +321,7 @@ HRESULT SetUp(const IpStart& _start, const Settings2110& _settings, NTV2VideoFor
 HRESULT SetupReceive2110(const IpStart& _start, const Settings2110& _settings, NTV2VideoFormat _format,
                          int& _audioChannels) {
     return SetUp(_start, _settings, _format, [&](CNTV2Config2110& _config, const Stream2110& _entry) {
-        return Receive(_config, _entry, _format, _audioChannels);
+        return Receive(_start.changes, _config, _entry, _format, _audioChannels);
     });
 }
 

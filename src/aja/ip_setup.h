@@ -2,14 +2,12 @@
 //
 // The network (reference, PTP, modes and both SFPs) is the board's. The first channel to start on it sets it from its
 // document; one that starts while others run keeps it as they have it, and warns where its document differs.
-// `_network` then relies on it until the stop. What the start changes goes into `_changes`, so that a start that fails
-// gives it back. A step that the board refuses is logged. S_FALSE says that it was an interface or a stream, and that
-// the steps after it were left out. Nothing is undone at a stop.
+// `_changes` then relies on it until the stop. What the start changes goes into `_changes` too, so that a start that
+// fails gives it back, its receivers and senders included. A step that the board refuses is logged. S_FALSE says that
+// it was an interface or a stream, and that the steps after it were left out. Nothing is undone at a stop.
 #pragma once
 
-#include <optional>
-
-#include "aja/board_setting.h"
+#include "aja/board_changes.h"
 #include "aja/ip_settings.h"
 
 namespace kx {
@@ -17,7 +15,6 @@ namespace kx {
 struct IpStart {
     const BoardChannel& board;
     BoardChanges& changes;
-    std::optional<SharedSetting>& network;
 };
 
 // `_format` is the one that the start asks for, if any. `_audioChannels` is the count that it asks for, or 0; it

@@ -16,19 +16,24 @@ SetupLock::SetupLock(const wchar_t* _mutexName, HANDLE _abort, DWORD _timeoutMs)
     if (outcome != WAIT_OBJECT_0 && outcome != WAIT_ABANDONED) Throw(LastErrorResult());
 }
 
+SetupLock::SetupLock(const wchar_t* _mutexName, HANDLE _abort, DWORD _timeoutMs, const BusyReason& _reason) try
+    : SetupLock(_mutexName, _abort, _timeoutMs) {
+} catch (const HResultError& _error) {
+    if (_error.Result() != kTimeout) throw;
+    KX_LOG(kLogError, L"%ws", _reason().c_str());
+    Throw(kDeviceBusy);
+}
+
 SetupLock::~SetupLock() {
     ReleaseMutex(m_mutex.Get());
 }
 
 RingSetupLock::RingSetupLock(HANDLE _abort) {
-    try {
-        m_capture.emplace(kCaptureSetupMutex, _abort, BoardStartLock::kWaitMs);
-        m_playout.emplace(kPlayoutSetupMutex, _abort, BoardStartLock::kWaitMs);
-    } catch (const HResultError& _error) {
-        if (_error.Result() != kTimeout) throw;
-        KX_LOG(kLogError, L"Another program keeps the mutex of AutoCirculate's set-up: NOT STARTED");
-        Throw(kDeviceBusy);
-    }
+    const BusyReason reason = [] {
+        return std::wstring(L"Another program keeps the mutex of AutoCirculate's set-up: the board is BUSY");
+    };
+    m_capture.emplace(kCaptureSetupMutex, _abort, BoardStartLock::kWaitMs, reason);
+    m_playout.emplace(kPlayoutSetupMutex, _abort, BoardStartLock::kWaitMs, reason);
 }
 
 std::wstring BoardStartLock::MutexName(const ChannelName& _board) {
@@ -36,14 +41,10 @@ std::wstring BoardStartLock::MutexName(const ChannelName& _board) {
 }
 
 BoardStartLock::BoardStartLock(const ChannelName& _board, HANDLE _abort) {
-    try {
-        m_lock.emplace(MutexName(_board).c_str(), _abort, kWaitMs);
-    } catch (const HResultError& _error) {
-        if (_error.Result() != kTimeout) throw;
-        KX_LOG(kLogError, L"(%ws, Ch:%d) - the board is BUSY with another start or stop", _board.deviceName.c_str(),
-               _board.channel);
-        Throw(kDeviceBusy);
-    }
+    m_lock.emplace(MutexName(_board).c_str(), _abort, kWaitMs, [&] {
+        return Format(L"(%ws, Ch:%d) - the board is BUSY with another start or stop", _board.deviceName.c_str(),
+                      _board.channel);
+    });
 }
 
 void BoardStartLock::TakeForStop(std::optional<BoardStartLock>& _lock, const ChannelName& _board) noexcept {

@@ -2,7 +2,9 @@
 // AutoCirculate. It must end on the thread that made it.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "aja/locker.h"
 #include "base/handle.h"
@@ -13,12 +15,18 @@ namespace kx {
 constexpr const wchar_t* kCaptureSetupMutex = L"com.aja.ntv2.mutex.QN";
 constexpr const wchar_t* kPlayoutSetupMutex = L"com.aja.ntv2.mutex.demo";
 
+// Why a start that could not have a mutex in time is not started, for the log. Made only then.
+using BusyReason = std::function<std::wstring()>;
+
 // A named mutex, held for the object's life. The SDK's own AJALock does not reach other processes.
 class SetupLock {
 public:
     // Waits for the mutex, and takes it over from a holder that has died. Throws when it cannot be had, E_ABORT when
     // the event `_abort` is set first, and kTimeout when it is not had in `_timeoutMs`.
     explicit SetupLock(const wchar_t* _mutexName, HANDLE _abort = nullptr, DWORD _timeoutMs = INFINITE);
+    // For a start, which waits a bounded time for a mutex that others hold only briefly: one that keeps it longer has
+    // stalled, and the start is refused with kDeviceBusy, after `_reason` is logged as an error.
+    SetupLock(const wchar_t* _mutexName, HANDLE _abort, DWORD _timeoutMs, const BusyReason& _reason);
     SetupLock(const SetupLock&) = delete;
     SetupLock& operator=(const SetupLock&) = delete;
     ~SetupLock();

@@ -118,6 +118,8 @@ HRESULT MCaptureAJA2::Capture_Start(const AVProps& _wanted, MFrameCallback* _cal
     const bool hadStream = m_stream.has_value();
     if (opens) {
         if (const HRESULT opened = Capture_Open(m_props); FAILED(opened)) return opened;
+        // Someone holds the channel: the open said so, and left the device closed.
+        if (m_state == eMS_Closed) return kChannelBusy;
     } else if (wasStarted) {
         // Sound that is asked for otherwise than the running capture's restarts too: a format that the host sets
         // restarts in place. Sound that is switched off asks for nothing, and the switch works while the capture runs.

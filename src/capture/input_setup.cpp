@@ -1,10 +1,8 @@
 #include "capture/input_setup.h"
 
-#include <map>
-#include <mutex>
+#include <algorithm>
 
 #include "aja/board_call.h"
-#include "base/lock.h"
 
 #include <ntv2devicefeatures.h>
 #include <ntv2signalrouter.h>
@@ -14,21 +12,6 @@ namespace kx {
 namespace {
 
 using Layout = InputPlan::Layout;
-
-// Beyond the board's "about 10" frames, for a margin, in interrupts: an interlaced picture interrupts at each field,
-// and the format that would tell which is the one that cannot be trusted yet.
-constexpr int kSettlingInterrupts = 2 * 12;
-
-// Interrupts still to come, by board and connector.
-struct TurnedConnectors {
-    CSRWLock lock;
-    std::map<std::pair<std::wstring, NTV2Channel>, int, std::less<>> framesLeft;
-};
-
-TurnedConnectors& Turned() {
-    static TurnedConnectors turned;
-    return turned;
-}
 
 // A frame store that someone left enabled is switched off once, to start from a known state.
 void EnableAfresh(const BoardChannel& _board, NTV2Channel _store, BoardChanges& _changes) {
@@ -77,6 +60,18 @@ NTV2AudioSystem AudioSystemOf(const BoardChannel& _board, NTV2InputSource _sourc
     return number < systems ? NTV2ChannelToAudioSystem(number) : NTV2_AUDIOSYSTEM_1;
 }
 
+// Whether a capture of another channel, in any process, takes its sound from the system. The board tells: a ring for
+// input names its audio system from its Init until it stops.
+bool OthersCaptureFrom(const BoardChannel& _board, NTV2AudioSystem _system, const ChannelLocks& _locks) {
+    const std::vector<NTV2Channel> all = ChannelsFrom(NTV2_CHANNEL1, NTV2DeviceGetNumFrameStores(_board.model));
+    return std::ranges::any_of(all, [&](NTV2Channel _channel) {
+        NTV2Mode mode = NTV2_MODE_INVALID;
+        AUTOCIRCULATE_STATUS ring;
+        return _locks.IsSomeoneElses(_channel) && _board.card.GetMode(_channel, mode) && mode == NTV2_MODE_CAPTURE &&
+               _board.card.AutoCirculateGetStatus(_channel, ring) && !ring.IsStopped() && ring.acAudioSystem == _system;
+    });
+}
+
 NTV2AudioSource AudioSourceOf(NTV2InputSource _source) {
     if (NTV2_INPUT_SOURCE_IS_HDMI(_source)) return NTV2_AUDIO_HDMI;
     return NTV2_INPUT_SOURCE_IS_ANALOG(_source) ? NTV2_AUDIO_ANALOG : NTV2_AUDIO_EMBEDDED;
@@ -104,12 +99,28 @@ bool SetupVideo(const BoardChannel& _board, const InputPlan& _plan, bool _multif
     return true;
 }
 
-NTV2AudioSystem SetupAudio(const BoardChannel& _board, const InputPlan& _plan, BoardChanges& _changes) {
+// On a board with fewer audio systems than inputs two captures may share one, which hears one input only: the first's.
+std::optional<NTV2AudioSystem> SetupAudio(const BoardChannel& _board, const InputPlan& _plan,
+                                          const ChannelLocks& _locks, BoardChanges& _changes) {
     const NTV2InputSource source = _plan.signal.source;
     const NTV2AudioSystem system = AudioSystemOf(_board, source);
-    KX_BOARD_MUST(_changes.Set(AudioInputOf(system),
-                               AudioInput{AudioSourceOf(source), NTV2InputSourceToEmbeddedAudioInput(source)}));
+    const AudioInput wanted{AudioSourceOf(source), NTV2InputSourceToEmbeddedAudioInput(source)};
+    const wchar_t* const device = _board.name.deviceName.c_str();
+    if (OthersCaptureFrom(_board, system, _locks)) {
+        AudioInput present{};
+        if (KX_BOARD_TRY(AudioInputOf(system).read(_board.card, present)) && present == wanted) {
+            KX_LOG(kLogTrace, L"(%ws, Ch:%d) - hears its input on audio system %d, as another capture does", device,
+                   _board.Channel(), system + 1);
+            return system;
+        }
+        KX_LOG(kLogWarning,
+               L"(%ws, Ch:%d) - audio system %d hears the input of another capture: this one goes WITHOUT SOUND",
+               device, _board.Channel(), system + 1);
+        return std::nullopt;
+    }
+    KX_BOARD_MUST(_changes.Set(AudioInputOf(system), wanted));
     KX_BOARD_TRY(_changes.Set(AudioBufferSizeOf(system), NTV2_AUDIO_BUFFER_BIG));
+    KX_LOG(kLogTrace, L"(%ws, Ch:%d) - hears its input on audio system %d", device, _board.Channel(), system + 1);
     return system;
 }
 
@@ -135,27 +146,7 @@ void TurnToReceive(const BoardChannel& _board, int _count, BoardChanges& _change
         _board.card.GetSDITransmitEnable(connector, transmits);
         if (!transmits || connector >= NTV2DeviceGetNumVideoInputs(_board.model)) continue;
         KX_LOG(kLogTrace, L"(%ws, Ch:%d) - ENABLE SDI INPUT", _board.name.deviceName.c_str(), connector);
-        KX_BOARD_MUST(_changes.Set(Transmitting(connector), false));
-        TurnedConnectors& turned = Turned();
-        const std::lock_guard lock(turned.lock);
-        turned.framesLeft[{_board.name.boardIdentifier, connector}] = kSettlingInterrupts;
-    }
-}
-
-bool IsSettling(std::wstring_view _board, const std::vector<NTV2Channel>& _connectors) {
-    TurnedConnectors& turned = Turned();
-    const std::lock_guard lock(turned.lock);
-    return std::ranges::any_of(_connectors, [&](NTV2Channel _connector) {
-        return turned.framesLeft.contains(std::pair(std::wstring(_board), _connector));
-    });
-}
-
-void CountSettlingInterrupt(std::wstring_view _board, const std::vector<NTV2Channel>& _connectors) {
-    TurnedConnectors& turned = Turned();
-    const std::lock_guard lock(turned.lock);
-    for (const NTV2Channel connector : _connectors) {
-        const auto left = turned.framesLeft.find(std::pair(std::wstring(_board), connector));
-        if (left != turned.framesLeft.end() && --left->second <= 0) turned.framesLeft.erase(left);
+        KX_BOARD_MUST(_changes.Set(Transmitting(_board.name, connector), false));
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "aja/board_changes.h"
+#include "aja/channel_locks.h"
 #include "base/thread.h"
 #include "capture/input_plan.h"
 
@@ -14,19 +15,15 @@ namespace kx {
                               const CSimpleThreadBase& _thread, BoardChanges& _changes);
 
 // Gives the audio system that it has set up, all but its channel count and rate, which another channel may share.
-NTV2AudioSystem SetupAudio(const BoardChannel& _board, const InputPlan& _plan, BoardChanges& _changes);
+// Nothing where a capture of another channel takes its sound from that system out of another input: the capture then
+// goes without sound, and leaves the other's input as it is.
+std::optional<NTV2AudioSystem> SetupAudio(const BoardChannel& _board, const InputPlan& _plan,
+                                          const ChannelLocks& _locks, BoardChanges& _changes);
 
 void RouteInputSignal(const BoardChannel& _board, const InputPlan& _plan, BoardChanges& _changes);
 
 // Before there is a plan: turns the channel's SDI connectors, `_count` of them, into inputs.
 void TurnToReceive(const BoardChannel& _board, int _count, BoardChanges& _changes);
-
-// A connector turned from output to input may report a wrong format for some frames (AJA says about 10). Its turn is
-// remembered by board and connector for the whole process, until the frames have been counted, so that a capture
-// started again in place, which finds the connector turned already, still waits. Any thread may call these.
-bool IsSettling(std::wstring_view _board, const std::vector<NTV2Channel>& _connectors);
-// A field or a frame of the board has gone by, as an interrupt of the channel that reads them tells.
-void CountSettlingInterrupt(std::wstring_view _board, const std::vector<NTV2Channel>& _connectors);
 
 // Undoes the set-up of one frame store. It does not throw.
 void StopFrameStore(CNTV2Card& _card, NTV2Channel _store, bool _disconnect) noexcept;

@@ -4,6 +4,7 @@
 
 #include "aja/board_call.h"
 #include "aja/object_settings.h"
+#include "aja/turned_connectors.h"
 #include "capture/capture_settings.h"
 #include "capture/input_choice.h"
 #include "capture/input_ring.h"
@@ -39,16 +40,16 @@ RunningInput::RunningInput(const BoardChannel& _board, InputOwner _owner, const 
       m_changes(_board.card),
       m_stores(m_group),
       m_hasDelivered(m_owner.resumes) {
-    TakeBoard();
-    _ipConfig.SetupBoard2110({m_board, m_changes, m_network}, m_request.format, m_request.audioChannels);
+    TakeBoard(_ipConfig);
     KX_LOG(kLogTrace, L"%ws, Ch:%d, Input:%d, Format:%d", Name(), m_board.Channel(), m_firstSource, m_request.format);
     ThrowIfFailed(m_thread.Start([this] { RunThread(); }));
-    m_changes.Keep();
+    m_changes.Keep(!m_request.quadrants);
     m_boardTurn.reset();
 }
 
-// Whatever can refuse the start comes before the first change to the board.
-void RunningInput::TakeBoard() {
+// Whatever can refuse the start comes before the first change to the board. On an IP board the network and the
+// channel's receivers come next, and a start that fails after them gives them back.
+void RunningInput::TakeBoard(const IpConfig& _ipConfig) {
     const int count = static_cast<int>(m_group.size());
     if (!m_board.HasChannels(count)) Throw(kFormatNotUsable);
     for (const NTV2Channel channel : m_group) {
@@ -59,8 +60,9 @@ void RunningInput::TakeBoard() {
     const std::optional<bool> multiformat =
         MultiFormatModeForStart(m_board, m_owner.props->GetAttribute<bool>(kMultiFormatProperty, true), m_locks);
     if (!multiformat || (!*multiformat && AsksForAnotherFormat())) Throw(kBoardHasOtherFormat);
+    _ipConfig.SetupBoard2110({m_board, m_changes}, m_request.format, m_request.audioChannels);
     m_multiformat = ApplyMultiFormat(m_board, *multiformat, m_changes);
-    m_taskMode.emplace(m_board);
+    RelyOnOemTaskMode(m_board, m_changes);
     TurnToReceive(m_board, count, m_changes);
 }
 
@@ -119,7 +121,7 @@ bool RunningInput::AwaitSettling() {
     if (!NTV2_INPUT_SOURCE_IS_SDI(source)) return false;
     const std::vector<NTV2Channel> connectors =
         ChannelsFrom(NTV2InputSourceToChannel(source), static_cast<int>(m_group.size()));
-    const std::wstring_view board = m_board.name.boardIdentifier;
+    const ChannelName& board = m_board.name;
     if (!IsSettling(board, connectors)) return false;
     const NTV2Channel channel = m_board.Channel();
     if (!Contains(m_stores, channel)) m_stores.push_back(channel);
@@ -211,35 +213,15 @@ HRESULT RunningInput::SetupAndStartAutoCirculate() {
     const InputPlan& plan = *m_plan;
     const HRESULT outcome = ComBoundary([&] {
         const BoardStartLock turn(m_board.name, m_thread.StopEvent());
-        // Undone, under the turn, unless the set-up succeeds: a set-up that fails part-way leaves the board as it
-        // found it.
-        BoardChanges changes(m_board.card);
-        const BoardChannel lead{m_board.card, m_board.model, m_board.name.Sibling(plan.Lead())};
-        for (const NTV2Channel store : plan.stores) {
-            if (!Contains(m_stores, store)) m_stores.push_back(store);
-        }
-        // A ring that someone left running would grow into its neighbours with the new format.
-        for (const NTV2Channel store : plan.stores) KX_BOARD_MUST(m_board.card.AutoCirculateStop(store, true));
-        if (!SetupVideo(m_board, plan, m_multiformat, m_thread, changes)) return S_FALSE;
-        const NTV2AudioSystem audioSystem = SetupAudio(m_board, plan, changes);
-        const int all = NTV2DeviceGetMaxAudioChannels(m_board.model);
-        m_sharedAudio.emplace(m_board, audioSystem, m_request.audioChannels < 1 ? all : m_request.audioChannels,
-                              m_request.audioRate, m_thread.StopEvent());
-        RouteInputSignal(m_board, plan, changes);
-        InitInputRing(lead, plan, audioSystem, m_thread, changes);
-        m_storeState = ReadStoreState();
-        m_frames.emplace(lead, plan, m_board.AudioFormatOf(audioSystem), m_owner.props, m_hasDelivered);
-        m_owner.onFormat(m_frames->Format());
-        StopAbandonedRings(m_board, plan.format, m_multiformat, m_locks);
-        if (!KX_ASSERT_TEXT(m_board.card.AutoCirculateStart(plan.Lead()), "bOK && \"AutoCirculateStart\"")) {
-            return E_FAIL;
-        }
-        changes.Keep();
-        return S_OK;
+        // Given back under the turn unless the set-up succeeds: a set-up that fails part-way leaves the board as it
+        // found it before another start or stop may change it.
+        BoardChanges& changes = m_setup.emplace(m_board.card);
+        const HRESULT setUp = ComBoundary([&] { return SetUpInput(plan, changes); });
+        if (setUp != S_OK) m_setup.reset();
+        return setUp;
     });
     // A stop ends the waits for the board's mutexes.
     const HRESULT result = outcome == E_ABORT && !m_thread.IsWanted() ? S_FALSE : outcome;
-    if (result == S_OK && m_sharedAudio) m_sharedAudio->Keep();
     if (FAILED(result)) {
         KX_LOG(kLogError, L"(%ws, Ch:%d, Input:%d, Format:%d) - SetupAndStartAutoCirculate() FAILED ajaSts=%d", Name(),
                m_board.Channel(), plan.signal.source, plan.format, result);
@@ -248,6 +230,38 @@ HRESULT RunningInput::SetupAndStartAutoCirculate() {
     }
     if (result != S_OK) DropInput();
     return result;
+}
+
+// Under the board's turn: the frame stores, the audio system's input and format, the routes, the level B conversion
+// and the ring, each into `_changes`.
+HRESULT RunningInput::SetUpInput(const InputPlan& _plan, BoardChanges& _changes) {
+    const BoardChannel lead{m_board.card, m_board.model, m_board.name.Sibling(_plan.Lead())};
+    for (const NTV2Channel store : _plan.stores) {
+        if (!Contains(m_stores, store)) m_stores.push_back(store);
+    }
+    // A ring that someone left running would grow into its neighbours with the new format.
+    for (const NTV2Channel store : _plan.stores) KX_BOARD_MUST(m_board.card.AutoCirculateStop(store, true));
+    if (!SetupVideo(m_board, _plan, m_multiformat, m_thread, _changes)) return S_FALSE;
+    const std::optional<NTV2AudioSystem> audioSystem = SetupAudio(m_board, _plan, m_locks, _changes);
+    m_hasSound = audioSystem.has_value();
+    if (audioSystem) {
+        const int all = NTV2DeviceGetMaxAudioChannels(m_board.model);
+        ShareAudioFormat(m_board, *audioSystem, m_request.audioChannels < 1 ? all : m_request.audioChannels,
+                         m_request.audioRate, _changes, m_thread.StopEvent());
+    }
+    RouteInputSignal(m_board, _plan, _changes);
+    InitInputRing(lead, _plan, audioSystem.value_or(NTV2_AUDIOSYSTEM_INVALID), m_thread, _changes);
+    m_storeState = ReadStoreState();
+    // Without sound the frames tell a format all the same, that of the first system, and carry none, as with sound off.
+    const AudProps audio = m_board.AudioFormatOf(audioSystem.value_or(NTV2_AUDIOSYSTEM_1));
+    m_frames.emplace(lead, _plan, audio, m_owner.props, m_hasDelivered);
+    m_owner.onFormat(m_frames->Format());
+    StopAbandonedRings(m_board, _plan.format, m_multiformat, m_locks);
+    if (!KX_ASSERT_TEXT(m_board.card.AutoCirculateStart(_plan.Lead()), "bOK && \"AutoCirculateStart\"")) {
+        return E_FAIL;
+    }
+    _changes.Keep(_plan.layout == InputPlan::Layout::Single);
+    return S_OK;
 }
 
 void RunningInput::AutoCirculateTask() {
@@ -266,8 +280,10 @@ void RunningInput::AutoCirculateTask() {
     if (input == Input::Lost) return DropInput();
     if (input == Input::Changed) return FollowChange(signal);
 
+    // A frame behind the one being written on, which the board searches first. At a level of one the transfer would
+    // find only that one, which after an overflow is counted while it is being written over, and would bring it torn.
     const bool ready = status.IsRunning() && status.HasAvailableInputFrame() && m_owner.callback;
-    const CComPtr<IKXFrame> frame = ready ? m_frames->Next(m_owner.audioEnabled) : nullptr;
+    const CComPtr<IKXFrame> frame = ready ? m_frames->Next(m_owner.audioEnabled && m_hasSound) : nullptr;
     if (!frame) return WaitForInterrupt();
     m_hasDelivered = true;
     m_owner.callback->OnFrameReady(frame.Get(), S_OK, {});
@@ -317,7 +333,7 @@ void RunningInput::DropInput() {
     m_plan.reset();
     if (mayCirculate) KX_BOARD_TRY(m_board.card.AutoCirculateStop(m_board.Channel(), true));
     HoldOnly({}, {});
-    m_sharedAudio.reset();
+    m_setup.reset();
     m_formatLock.Release();
 }
 

@@ -44,7 +44,7 @@ private:
     };
     enum class Input { Lost = -1, Unchanged = 0, Changed = 1 };
 
-    void TakeBoard();
+    void TakeBoard(const IpConfig& _ipConfig);
     bool AsksForAnotherFormat() const;
     const wchar_t* Name() const noexcept { return m_board.name.deviceName.c_str(); }
 
@@ -57,6 +57,7 @@ private:
     HRESULT AdoptSignal(const InputSignal& _signal);
     void HoldOnly(const std::vector<NTV2Channel>& _stores, const std::vector<NTV2Channel>& _lenders) noexcept;
     HRESULT SetupAndStartAutoCirculate();
+    HRESULT SetUpInput(const InputPlan& _plan, BoardChanges& _changes);
     void AutoCirculateTask();
     void FollowChange(const InputSignal& _signal);
     Input UpdateVidProps(InputSignal& _signal) const;
@@ -74,19 +75,21 @@ private:
 
     // Held while the start takes the board and while the stop gives it back; the thread takes it for each set-up.
     std::optional<BoardStartLock> m_boardTurn;
-    // Given back in reverse order.
+    // Given back in reverse order: the locks last.
     ChannelLocks m_locks;
     CAutoObj<AJALocker> m_formatLock;
-    std::optional<OemTaskMode> m_taskMode;
-    std::optional<SharedSetting> m_network;
-    BoardChanges m_changes;  // until the start has succeeded
+    // All that the start has taken of the board, in the order taken: what it changed, to be undone should it fail, and
+    // the board-wide settings that it relies on.
+    BoardChanges m_changes;
 
     // The thread's own while it runs.
     std::vector<NTV2Channel> m_stores;  // those that are to be stopped
     std::optional<InputPlan> m_plan;
     std::optional<StoreState> m_storeState;
     std::optional<InputFrames> m_frames;  // there while the board circulates
-    std::optional<SharedAudioFormat> m_sharedAudio;
+    // Likewise for a set-up of the input, while its ring runs: its board-wide settings once it has started.
+    std::optional<BoardChanges> m_setup;
+    bool m_hasSound = false;  // the audio system hears this channel's input
     bool m_hasDelivered;
 
     CSimpleThreadBase m_thread;

@@ -157,7 +157,8 @@ HRESULT IMSourceImpl::Source_FrameGetEx_I(LONGLONG* _readerId, CComPtr<IKXFrame>
     if (!KXFactory_Get()) return kNoRuntime;
 
     const HRESULT started = StartDeviceFor(entry);
-    if (FAILED(started)) return started;
+    // S_FALSE: the reader was closed before the device started, and has no frame for this get.
+    if (started != S_OK) return started;
     if (_timeout < 0 && _timeout != kDefaultTimeout) return S_OK;
     return WaitAndTake(entry, _timeout, _options, *_frame);
 }

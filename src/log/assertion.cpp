@@ -22,10 +22,10 @@ bool WriteDirectShowText(DWORD _error, std::span<wchar_t> _buffer) noexcept {
            getText(static_cast<HRESULT>(_error), _buffer.data(), static_cast<DWORD>(_buffer.size())) != 0;
 }
 
+// The system's text of the error, which the report quotes.
 ErrorText Describe(DWORD _error) noexcept {
     ErrorText text{};
-    _snwprintf(text.data(), text.size() - 1, L"GetLastError()=0x%08X (%i)\n", _error, _error);
-    const std::span rest = std::span(text).first(text.size() - 1).subspan(std::wcslen(text.data()));
+    const std::span rest = std::span(text).first(text.size() - 1);
     if (!WriteDirectShowText(_error, rest)) {
         FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, _error, LANG_USER_DEFAULT,
                        rest.data(), static_cast<DWORD>(rest.size()), nullptr);
@@ -43,9 +43,13 @@ AssertResult _ASSERT_IMPL::__AssertEx(bool _condition, const char* _file, int _l
     MLog_P7_ST& logger = MLog_P7_ST::Instance();
     if (!logger.IsOpen()) return AssertResult::NotReported;
     const DWORD error = GetLastError();
-    const bool written =
-        logger.Write(kLogError, _line, _file, "_ASSERT_IMPL::__AssertEx",
-                     L"###Err###\n%hs(%i): ASSERT( \"%hs\" )\n%s\n", _file, _line, _expression, Describe(error).data());
+    const ErrorText description = Describe(error);
+    // The line breaks are the format's, since an argument's are written by code.
+    const wchar_t* format = description[0] != L'\0'
+                                ? L"###Err###\n%hs(%i): ASSERT( \"%hs\" )\nGetLastError()=0x%08X (%i)\n%s\n"
+                                : L"###Err###\n%hs(%i): ASSERT( \"%hs\" )\nGetLastError()=0x%08X (%i)\n%s";
+    const bool written = logger.Write(kLogError, _line, _file, "_ASSERT_IMPL::__AssertEx", format, _file, _line,
+                                      _expression, error, error, description.data());
     SetLastError(error);
     return written ? AssertResult::Reported : AssertResult::NotReported;
 }

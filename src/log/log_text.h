@@ -5,14 +5,17 @@
 #include <array>
 #include <cstdarg>
 #include <string>
+#include <string_view>
 
 namespace kx {
 
 class LogText {
 public:
-    // Every control character is written as \xNN, but for the line breaks and tabs of a format that has some. A line
-    // that is longer than the buffer takes the heap, and is cut when there is no memory for it.
+    // Every control character is written as \xNN, but for the line breaks and tabs that the format itself holds. A
+    // line that is longer than the buffer takes the heap, and is cut when there is no memory for it.
     LogText(const wchar_t* _format, va_list _arguments) noexcept;
+    // A text that the module lays out itself, which keeps all its line breaks and tabs.
+    explicit LogText(std::wstring_view _ownText) noexcept;
     LogText(const LogText&) = delete;
     LogText& operator=(const LogText&) = delete;
     ~LogText() = default;

@@ -89,8 +89,7 @@ void MLog_P7_ST::Init() {
     if (Str2Bool(Log_ReadSetting(L"log.process_crash"))) m_binding->library.SetCrashHandler();
     if (auto record = TraceRecord::Open(m_binding->library.EntryPoints(), m_binding->names)) {
         // Before other threads can see the record, so that the head is the first line.
-        record->Add(kLogInfo, __LINE__, __FILE__, "MLog_P7_ST::Init", L"%ws",
-                    Diag_LogHead(m_binding->names.module).c_str());
+        record->AddLaidOut(kLogInfo, __LINE__, __FILE__, "MLog_P7_ST::Init", Diag_LogHead(m_binding->names.module));
         Exchange(std::move(record));
     }
 }

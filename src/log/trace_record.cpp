@@ -35,6 +35,13 @@ void TraceRecord::AddFormatted(LogLevel _level, int _line, const char* _file, co
                        L"%ws", message.c_str());
 }
 
+void TraceRecord::AddLaidOut(LogLevel _level, int _line, const char* _file, const char* _function,
+                             std::wstring_view _text) const noexcept {
+    const LogText message(_text);
+    m_library.traceAdd(m_trace.get(), p7::kAnyTraceId, _level, m_module, static_cast<uint16_t>(_line), _file, _function,
+                       L"%ws", message.c_str());
+}
+
 bool TraceRecord::JoinClient(const std::wstring& _channelName, const std::wstring& _logName) {
     m_client.reset(m_library.clientGetShared(_channelName.c_str()));
     if (!m_client) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "log/p7_api.h"
@@ -33,6 +34,10 @@ public:
         static_assert((std::is_scalar_v<Args> && ...), "A log line takes numbers and pointers: pass c_str()");
         AddFormatted(_level, _line, _file, _function, _format, _args...);
     }
+
+    // A text that the module lays out in lines itself, such as the head of the log.
+    void AddLaidOut(LogLevel _level, int _line, const char* _file, const char* _function,
+                    std::wstring_view _text) const noexcept;
 
 private:
     // The library gets the message made readable, not the format, so that no argument can put a control character

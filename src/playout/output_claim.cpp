@@ -40,7 +40,7 @@ OutputClaim::OutputClaim(const BoardChannel& _board, OutputPlan _plan, XMLParse:
     TakeFormat(_props.GetAttribute<bool>(kMultiFormatProperty, true));
     Init(_props);
     int unused = 0;
-    _ipConfig.SetupBoard2110({m_board, m_changes, m_network}, m_plan.format.video, unused);
+    _ipConfig.SetupBoard2110({m_board, m_changes}, m_plan.format.video, unused);
     StopAbandonedRings(m_board, m_plan.format.video, m_multiformat, m_locks);
     InitRing();
 }
@@ -56,8 +56,10 @@ OutputClaim::~OutputClaim() {
         }
         // The board answers to the process alone, so this would also take the stream from a capture of this process,
         // an open one that holds no channel yet included.
-        if (!m_multiformat && !OthersHoldTheBoard() && !StreamOwnership::IsHeldHere(m_board.name))
-            card.ReleaseStreamForApplication(kDemoApplicationCode, static_cast<int32_t>(GetCurrentProcessId()));
+        if (!m_multiformat) {
+            StreamOwnership::GiveBackUnlessHeld(card, m_board.name, kDemoApplicationCode,
+                                                [this] { return OthersHoldTheBoard(); });
+        }
     });
 }
 
@@ -79,11 +81,9 @@ bool OutputClaim::StillFeedsHdmi() const {
 void OutputClaim::TakeHdmiOutput() {
     const std::optional<Route> hdmi = m_plan.HdmiProgramme();
     if (!hdmi) return;
-    m_hdmiLine.emplace(m_board, BoardSetting::HdmiLine, RouteInto(hdmi->input), hdmi->output);
-    if (!m_hdmiLine->IsShared()) return;
-    // No longer a user, so that the other's stop is the last and a retry of this start is refused at once.
-    m_hdmiLine.reset();
-    RefuseHdmi();
+    // Refused, this start gives it back first, so that the other's stop is the last and a retry is refused at once.
+    if (m_changes.Share(m_board, BoardSetting::HdmiLine, RouteInto(hdmi->input), hdmi->output).IsShared()) RefuseHdmi();
+    m_hasHdmiLine = true;
 }
 
 // A thread that waited for a stalled holder of the record would let its ring run dry: it asks again later instead.
@@ -151,7 +151,7 @@ void OutputClaim::TakeFormat(bool _wantsMultiformat) {
     if (!mode) Throw(kInitOtherFormat);
     const bool expected = *mode;
     lock(expected);
-    m_taskMode.emplace(m_board);
+    RelyOnOemTaskMode(m_board, m_changes);
     m_multiformat = ApplyMultiFormat(m_board, expected, m_changes);
     if (m_multiformat != expected) lock(m_multiformat);
 }
@@ -160,7 +160,7 @@ void OutputClaim::TakeFormat(bool _wantsMultiformat) {
 // than outputs, this one goes out without sound rather than with the other's.
 std::optional<NTV2AudioSystem> OutputClaim::TakeSound(NTV2AudioSystem _system) {
     const BoardSetting setting = BoardSetting::AudioSystemPlayout + _system;
-    if (SharedSetting::UnlessReliedOn(m_board, setting, [&] { m_audioSystemPlayout.emplace(m_board, setting); })) {
+    if (SharedSetting::UnlessReliedOn(m_board, setting, [&] { m_changes.Share(m_board, setting); })) {
         KX_LOG(kLogTrace, L"(%ws, Ch:%d) - plays its sound on audio system %d", m_board.name.deviceName.c_str(),
                m_board.Channel(), _system + 1);
         StopAbandonedRingsOf(_system);
@@ -192,34 +192,39 @@ void OutputClaim::StopAbandonedRingsOf(NTV2AudioSystem _system) const {
 void OutputClaim::Init(XMLParse::XMLNodeImpl& _props) {
     if (const std::optional<UWord> pair = RelayWatchdog::WantedPair(m_board, m_plan.links.front(), _props)) {
         m_watchdog.emplace(m_board, *pair, _props.GetAttribute<int>(kBypassTimeoutProperty, kDefaultBypassTimeout),
-                           GetFramesPerSecond(NTV2Format2FrameRate(m_plan.format.video, RateFolding::Exact)));
+                           GetFramesPerSecond(NTV2Format2FrameRate(m_plan.format.video, RateFolding::Exact)),
+                           m_changes);
     }
     const OutputSetup setup(m_board, m_plan, _props, m_locks, m_multiformat, m_changes);
     setup.SetUpVideo();
     if (const std::optional<NTV2ReferenceSource> reference = setup.Reference()) {
-        m_reference.emplace(m_board, BoardSetting::Reference, ReferenceOrFreeRun(m_board.model), *reference);
+        m_changes.Share(m_board, BoardSetting::Reference, ReferenceOrFreeRun(m_board.model), *reference);
     }
     KX_LOG(kLogTrace, L"SetUpVideo() status=0");
     TakeHdmiOutput();
     const std::optional<NTV2AudioSystem> audioSystem = TakeSound(setup.AudioSystem());
+    // The HDMI output cannot go silent: it would play the sound of the other channel.
+    if (m_hasHdmiLine && !audioSystem) {
+        KX_LOG(kLogError, L"(%ws, Ch:%d) - the HDMI output would carry the sound of another channel",
+               m_board.name.deviceName.c_str(), m_board.Channel());
+        Throw(kChannelBusy);
+    }
     setup.SetUpAudio(audioSystem);
     if (audioSystem) {
-        m_sharedAudio.emplace(m_board, *audioSystem, static_cast<ULWord>(NTV2DeviceGetMaxAudioChannels(m_board.model)),
-                              NTV2_AUDIO_48K);
+        ShareAudioFormat(m_board, *audioSystem, static_cast<ULWord>(NTV2DeviceGetMaxAudioChannels(m_board.model)),
+                         NTV2_AUDIO_48K, m_changes);
     }
     // The host's sound is still taken in, and then left unplayed.
     m_audioFormat = m_board.AudioFormatOf(audioSystem.value_or(setup.AudioSystem()));
     KX_LOG(kLogTrace, L"SetUpAudio() status=0");
-    setup.SetUpRoutes();
+    setup.SetUpRoutes(audioSystem);
     // 4K leaves the board's HDMI output in its 4K mode, unless that output is the line of another playout, and a
     // playout on HDMI below 4K puts it in the mode of HD and SD, which an earlier 4K start may have changed; a board
     // without one has no such mode.
-    if ((m_plan.Is4K() || m_hdmiLine) && NTV2DeviceGetHDMIVersion(m_board.model) > 1) {
+    if ((m_plan.Is4K() || m_hasHdmiLine) && NTV2DeviceGetHDMIVersion(m_board.model) > 1) {
         const NTV2HDMIV2Mode mode = m_plan.Is4K() ? NTV2_HDMI_V2_4K_PLAYBACK : NTV2_HDMI_V2_HDSD_BIDIRECTIONAL;
-        const auto take = [&] {
-            m_hdmiRasterMode.emplace(m_board, BoardSetting::HdmiRasterMode, HdmiRasterMode(), mode);
-        };
-        if (m_hdmiLine) {
+        const auto take = [&] { m_changes.Share(m_board, BoardSetting::HdmiRasterMode, HdmiRasterMode(), mode); };
+        if (m_hasHdmiLine) {
             take();
         } else if (!SharedSetting::UnlessReliedOn(m_board, BoardSetting::HdmiLine, take)) {
             KX_LOG(kLogWarning, L"(%ws) - the HDMI output keeps its raster mode for the playout whose line it is",

@@ -25,16 +25,7 @@ public:
 
     // The whole start has succeeded: what it set on the board stays, for the stop to deal with. Until then the claim's
     // end undoes it.
-    void Keep() noexcept {
-        m_changes.Keep();
-        const bool below4K = m_plan.layout == OutputPlan::Layout::Single;
-        // The LTC outputs are the thread's, which takes them as it runs.
-        for (std::optional<SharedSetting>* shared :
-             {&m_reference, &m_hdmiRasterMode, &m_hdmiLine, &m_audioSystemPlayout, &m_network}) {
-            if (*shared) (*shared)->Keep(below4K);
-        }
-        if (m_sharedAudio) m_sharedAudio->Keep();
-    }
+    void Keep() noexcept { m_changes.Keep(m_plan.layout == OutputPlan::Layout::Single); }
 
     const OutputPlan& Plan() const noexcept { return m_plan; }
     bool IsMultiformat() const noexcept { return m_multiformat; }
@@ -70,20 +61,16 @@ private:
     AudProps m_audioFormat{};
     std::optional<NTV2AudioSystem> m_audioSystem;
 
-    // Given back in reverse order.
+    // Given back in reverse order: the locks last.
     ChannelLocks m_locks;
     CAutoObj<AJALocker> m_formatLock;
-    std::optional<OemTaskMode> m_taskMode;
-    std::optional<RelayWatchdog> m_watchdog;
-    std::optional<SharedSetting> m_reference;
-    std::optional<SharedSetting> m_hdmiRasterMode;
-    std::optional<SharedSetting> m_hdmiLine;
-    std::optional<SharedSetting> m_ltcOutputs;
-    std::optional<SharedSetting> m_audioSystemPlayout;
-    std::optional<SharedAudioFormat> m_sharedAudio;
-    std::optional<SharedSetting> m_network;
-    // Until the start has succeeded: all that it has set on the board, to be undone should it fail.
+    // All that the start has taken of the board, in the order taken: what it changed, to be undone should it fail, and
+    // the board-wide settings that it relies on.
     BoardChanges m_changes;
+    std::optional<RelayWatchdog> m_watchdog;
+    bool m_hasHdmiLine = false;
+    // The thread's, which takes them as it runs, after the start.
+    std::optional<SharedSetting> m_ltcOutputs;
 };
 
 }  // namespace kx

@@ -48,6 +48,27 @@ void Log4KRouting(const BoardChannel& _board, const OutputPlan& _plan) {
     if (turns && routes12G) KX_LOG(kLogTrace, L"NTV2DeviceCanDo12gRouting()");
 }
 
+// What the HDMI output shows and plays. The two are one channel's, so they are read and written together.
+struct HdmiFeed {
+    NTV2OutputCrosspointID picture = NTV2_XptBlack;
+    HdmiAudio sound{NTV2_AudioChannel1_8, NTV2_AUDIOSYSTEM_1};
+    NTV2HDMIAudioChannels channels = NTV2_HDMIAudio8Channels;
+
+    bool operator==(const HdmiFeed&) const = default;
+};
+
+Setting<HdmiFeed> HdmiFeedOf(NTV2InputCrosspointID _input) {
+    return {[_input](CNTV2Card& _card, HdmiFeed& _feed) {
+                return RouteInto(_input).read(_card, _feed.picture) && HdmiAudioSource().read(_card, _feed.sound) &&
+                       HdmiAudioChannels().read(_card, _feed.channels);
+            },
+            [_input](CNTV2Card& _card, HdmiFeed _feed) {
+                const bool shown = RouteInto(_input).write(_card, _feed.picture);
+                return HdmiAudioSource().write(_card, _feed.sound) &&
+                       HdmiAudioChannels().write(_card, _feed.channels) && shown;
+            }};
+}
+
 }  // namespace
 
 bool OutputsVanc(const OutputPlan& _plan, XMLParse::XMLNodeImpl& _props) {
@@ -241,7 +262,7 @@ void OutputSetup::SwitchEmbedders() const {
     }
 }
 
-void OutputSetup::SetUpRoutes() const {
+void OutputSetup::SetUpRoutes(std::optional<NTV2AudioSystem> _sound) const {
     const auto isSomeoneElses = [&](NTV2Channel _channel) { return m_locks.IsSomeoneElses(_channel); };
     if (m_plan.layout != Layout::Single && !m_multiformat && std::ranges::none_of(OtherChannels(), isSomeoneElses)) {
         ClearRouting();
@@ -250,32 +271,55 @@ void OutputSetup::SetUpRoutes() const {
     if (m_plan.layout == Layout::Single) KX_LOG(kLogTrace, L"outputStandard: %d", standard);
     if (m_plan.Is4K()) Log4KRouting(m_board, m_plan);
     for (const NTV2Channel link : m_plan.AllLinks()) {
-        if (NTV2DeviceHasBiDirectionalSDI(m_board.model)) KX_BOARD_MUST(m_changes.Set(Transmitting(link), true));
+        if (NTV2DeviceHasBiDirectionalSDI(m_board.model))
+            KX_BOARD_MUST(m_changes.Set(Transmitting(m_board.name, link), true));
         if (m_plan.layout == Layout::Single) KX_BOARD_MUST(m_changes.Set(OutputStandardOf(Number(link)), standard));
     }
+    const NTV2InputCrosspointID hdmi = GetOutputDestInputXpt(NTV2_OUTPUTDESTINATION_HDMI1);
     for (const Route& route : m_plan.routes) {
-        if (route != m_plan.HdmiProgramme()) KX_BOARD_MUST(m_changes.Set(RouteFor(route.input), route.output));
+        if (route == m_plan.HdmiProgramme()) continue;
+        if (m_plan.layout == Layout::Single && route.input == hdmi) {
+            ShowOnHdmi(route, _sound);
+        } else {
+            KX_BOARD_MUST(m_changes.Set(RouteInto(route.input), route.output));
+        }
     }
     if (m_plan.background) SetUpMixer(*m_plan.background);
     if (m_plan.Is4K()) SetUp4KOutputs();
 }
 
-// On one link the HDMI output shows the channel that started last, unless it is the line of a playout that runs: that
-// one has it from its start to its stop (OutputClaim). The route is written, and undone after a failed start, only
-// under the board's shared record, so that such a playout that starts meanwhile keeps it.
-Setting<NTV2OutputCrosspointID> OutputSetup::RouteFor(NTV2InputCrosspointID _input) const {
-    Setting<NTV2OutputCrosspointID> route = RouteInto(_input);
-    if (m_plan.layout != Layout::Single || _input != GetOutputDestInputXpt(NTV2_OUTPUTDESTINATION_HDMI1)) return route;
-    route.write = [&board = m_board, write = route.write](CNTV2Card& _card, NTV2OutputCrosspointID _output) {
-        bool written = true;
-        const bool free =
-            SharedSetting::UnlessReliedOn(board, BoardSetting::HdmiLine, [&] { written = write(_card, _output); });
-        if (!free)
-            KX_LOG(kLogWarning, L"(%ws) - the HDMI output stays with the playout whose line it is",
-                   board.name.deviceName.c_str());
-        return written;
-    };
-    return route;
+// On one link the HDMI output shows the channel that started last, and plays that channel's sound, unless it is the
+// line of a playout that runs: that one has it from its start to its stop (OutputClaim). Picture and sound are written
+// together, and only under the board's shared record, so that such a playout keeps both; a failed start puts both back.
+// The output cannot go silent, so a playout without sound of its own leaves it to the channel that has it: the audio
+// system would bring another's sound.
+void OutputSetup::ShowOnHdmi(const Route& _route, std::optional<NTV2AudioSystem> _sound) const {
+    const wchar_t* const device = m_board.name.deviceName.c_str();
+    if (!_sound) {
+        KX_LOG(kLogWarning,
+               L"(%ws, Ch:%d) - the HDMI output keeps the picture and sound of another channel, as this one goes out "
+               L"WITHOUT SOUND",
+               device, m_board.Channel());
+        return;
+    }
+    const Setting<HdmiFeed> feed = HdmiFeedOf(_route.input);
+    const HdmiFeed wanted{.picture = _route.output, .sound = {NTV2_AudioChannel1_8, *_sound}};
+    HdmiFeed former;
+    if (!KX_BOARD_TRY(feed.read(m_card, former))) return;
+    bool shown = false;
+    const bool free = SharedSetting::UnlessReliedOn(m_board, BoardSetting::HdmiLine, [&] {
+        // The start holds the board's turn until it has kept or undone its changes, so no playout can have taken the
+        // HDMI output as its line before the undo.
+        if (former != wanted)
+            m_changes.OnUndo([write = feed.write, former](CNTV2Card& _card) { return write(_card, former); });
+        shown = KX_BOARD_TRY(feed.write(m_card, wanted));
+    });
+    if (!free) {
+        KX_LOG(kLogWarning, L"(%ws) - the HDMI output stays with the playout whose line it is", device);
+    } else if (shown) {
+        KX_LOG(kLogTrace, L"(%ws, Ch:%d) - the HDMI output shows this channel, with its sound on audio system %d",
+               device, m_board.Channel(), *_sound + 1);
+    }
 }
 
 // A start that fails puts back all the routes that were there.
@@ -291,7 +335,8 @@ void OutputSetup::ClearRouting() const {
 
 // A mixer works only with its foreground in step with its background.
 void OutputSetup::SetUpMixer(NTV2Channel _background) const {
-    if (NTV2DeviceHasBiDirectionalSDI(m_board.model)) KX_BOARD_MUST(m_changes.Set(Transmitting(_background), false));
+    if (NTV2DeviceHasBiDirectionalSDI(m_board.model))
+        KX_BOARD_MUST(m_changes.Set(Transmitting(m_board.name, _background), false));
     const UWord mixer = Number(m_board.Channel() / 2);
     KX_BOARD_MUST(m_changes.Set(MixerForeground(mixer), NTV2MIXERINPUTCONTROL_SHAPED));
     KX_BOARD_MUST(m_changes.Set(MixerBackground(mixer), NTV2MIXERINPUTCONTROL_FULLRASTER));

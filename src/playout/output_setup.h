@@ -19,7 +19,8 @@ public:
     NTV2AudioSystem AudioSystem() const;
     // Without a system the output carries no sound at all.
     void SetUpAudio(std::optional<NTV2AudioSystem> _system) const;
-    void SetUpRoutes() const;
+    // The HDMI output, where the plan shows the picture there, plays `_sound` with it.
+    void SetUpRoutes(std::optional<NTV2AudioSystem> _sound) const;
     // The reference that the board is to follow; nothing where the settings leave it as it is.
     std::optional<NTV2ReferenceSource> Reference() const;
 
@@ -29,7 +30,7 @@ private:
     void SetUpLinks() const;
     void EndTimecodeBypass() const;
     void SwitchEmbedders() const;
-    Setting<NTV2OutputCrosspointID> RouteFor(NTV2InputCrosspointID _input) const;
+    void ShowOnHdmi(const Route& _route, std::optional<NTV2AudioSystem> _sound) const;
     void ClearRouting() const;
     void SetUpMixer(NTV2Channel _background) const;
     void SetUp4KOutputs() const;

@@ -34,12 +34,14 @@ std::optional<UWord> RelayWatchdog::WantedPair(const BoardChannel& _board, NTV2C
     return hasRelays && pair < std::size(wanted) && wanted[pair] ? std::optional(pair) : std::nullopt;
 }
 
-RelayWatchdog::RelayWatchdog(const BoardChannel& _board, UWord _pair, int _timeoutFrames, double _framesPerSecond)
-    : m_board(_board),
-      m_enabled(_board, _pair == 0 ? BoardSetting::Watchdog12 : BoardSetting::Watchdog34, WatchdogEnabled(_pair), true),
-      m_timeout(_board, BoardSetting::WatchdogTimeout, WatchdogTimeout(),
-                TimeoutUnits(_timeoutFrames, _framesPerSecond)) {
-    KX_LOG(kLogTrace, L"SetSDIWatchdogEnable%ws bRes:%ws", _pair == 0 ? L"12" : L"34", Text(m_enabled.IsApplied()));
+RelayWatchdog::RelayWatchdog(const BoardChannel& _board, UWord _pair, int _timeoutFrames, double _framesPerSecond,
+                             BoardChanges& _changes)
+    : m_board(_board) {
+    const SharedSetting& enabled = _changes.Share(
+        _board, _pair == 0 ? BoardSetting::Watchdog12 : BoardSetting::Watchdog34, WatchdogEnabled(_pair), true);
+    _changes.Share(_board, BoardSetting::WatchdogTimeout, WatchdogTimeout(),
+                   TimeoutUnits(_timeoutFrames, _framesPerSecond));
+    KX_LOG(kLogTrace, L"SetSDIWatchdogEnable%ws bRes:%ws", _pair == 0 ? L"12" : L"34", Text(enabled.IsApplied()));
     Kick();
     Sleep(kRelaySettleMs);
     LogState();

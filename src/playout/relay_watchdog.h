@@ -1,11 +1,11 @@
-// The watchdog of a pair of bypass relays, switched on for as long as this lives. Unless it is kicked in time, the
-// board joins the pair's input to its output. The pair's watchdog and the time-out, which both pairs share, are the
-// board's: the last channel that relies on them puts them back. The board must outlive it.
+// The watchdog of a pair of bypass relays, switched on for as long as the start's changes hold it. Unless it is kicked
+// in time, the board joins the pair's input to its output. The pair's watchdog and the time-out, which both pairs
+// share, are the board's: the last channel that relies on them puts them back. The board must outlive it.
 #pragma once
 
 #include <optional>
 
-#include "aja/board_setting.h"
+#include "aja/board_changes.h"
 #include "props/node.h"
 
 namespace kx {
@@ -16,8 +16,9 @@ public:
     static std::optional<UWord> WantedPair(const BoardChannel& _board, NTV2Channel _link,
                                            XMLParse::XMLNodeImpl& _props);
 
-    // Switches the watchdog on, sets the time-out and gives the relays time to switch.
-    RelayWatchdog(const BoardChannel& _board, UWord _pair, int _timeoutFrames, double _framesPerSecond);
+    // Switches the watchdog on, sets the time-out and gives the relays time to switch; `_changes` relies on both.
+    RelayWatchdog(const BoardChannel& _board, UWord _pair, int _timeoutFrames, double _framesPerSecond,
+                  BoardChanges& _changes);
 
     void Kick() const;
 
@@ -25,8 +26,6 @@ private:
     void LogState() const;
 
     const BoardChannel& m_board;
-    const SharedSetting m_enabled;
-    const SharedSetting m_timeout;
 };
 
 }  // namespace kx

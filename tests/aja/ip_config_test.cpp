@@ -37,9 +37,8 @@ protected:
     HRESULT SetUp(const IpConfig& _config, NTV2Channel _channel, NTV2VideoFormat _format) {
         const BoardChannel board{m_card, DEVICE_ID_KONAIP_2110, ChannelName{L"IP", L"IP", 0, _channel}};
         BoardChanges changes(m_card);
-        std::optional<SharedSetting> network;
-        const HRESULT result = _config.SetupBoard2110({board, changes, network}, _format, m_audioChannels);
-        changes.Keep();
+        const HRESULT result = _config.SetupBoard2110({board, changes}, _format, m_audioChannels);
+        changes.Keep(true);
         return result;
     }
     rx_2110Config Receiver(int _stream) { return m_rig.Network().receivers.at(_stream).config; }

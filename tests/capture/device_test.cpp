@@ -89,6 +89,9 @@ TEST_F(Device, BusyChannelStaysClosed) {
     EXPECT_EQ(device->Capture_Start({}, nullptr), kChannelBusy);
     EXPECT_EQ(device->GetState(), eMS_Closed);
     EXPECT_EQ(rig.State(), ntv2sim::BoardState());
+    // Someone else's channel is no fault of the module's.
+    EXPECT_EQ(log.Count("DEVICE(CHANNAL) BUSY"), 2U) << log.Text();
+    EXPECT_FALSE(log.Contains("ASSERT(")) << log.Text();
 }
 
 TEST_F(Device, StartTurnsConnectorsRoundOnlyOnceItHoldsItsWholeGroup) {

@@ -32,6 +32,8 @@ TEST_F(Logger, LinesStandBetweenTheHeadAndTheCloseLine) {
     const auto lines = m_log.Lines();
     ASSERT_EQ(lines.size(), 3U) << m_log.Text();
     EXPECT_TRUE(lines[0].message.starts_with("Log is open, cut here "));
+    // The head is the module's own text, laid out in lines.
+    EXPECT_NE(lines[0].message.find("\r\n\r\nSYSTEM INFORMATION SECTION:\r\n"), std::string::npos) << lines[0].message;
     EXPECT_EQ(lines[0].function, "MLog_P7_ST::Init");
     EXPECT_EQ(lines[0].level, 2);
 
@@ -67,14 +69,21 @@ TEST_F(Logger, EveryLineIsTextWhateverItsArgumentsHold) {
     };
     m_logger.Start();
     KX_LOG(kLogTrace, L"pair=[%hc,%hc] %wc", 0, 'A', L'\0');
-    for (const auto& test : kCases) KX_LOG(kLogTrace, L"text=%ws", test.text.c_str());
+    // A format that ends in a line break of its own keeps that one, and no argument's.
+    for (const auto& test : kCases) {
+        KX_LOG(kLogTrace, L"text=%ws", test.text.c_str());
+        KX_LOG(kLogTrace, L"text=%ws\n", test.text.c_str());
+    }
     m_logger.Stop();
 
     EXPECT_EQ(m_log.FirstNonText(), std::string::npos) << testing::PrintToString(m_log.Text());
     const auto lines = m_log.Lines();
-    ASSERT_EQ(lines.size(), std::size(kCases) + 3) << m_log.Text();
+    ASSERT_EQ(lines.size(), 2 * std::size(kCases) + 3) << m_log.Text();
     EXPECT_EQ(lines[1].message, "pair=[\\x00,A] \\x00");
-    for (size_t i = 0; i < std::size(kCases); ++i) EXPECT_EQ(lines[i + 2].message, "text=" + kCases[i].message);
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        EXPECT_EQ(lines[2 * i + 2].message, "text=" + kCases[i].message);
+        EXPECT_EQ(lines[2 * i + 3].message, "text=" + kCases[i].message + "\n");
+    }
 }
 
 TEST_F(Logger, UnselectedModuleWritesNothingAndEvaluatesNoArgument) {

@@ -210,7 +210,8 @@ TEST(PlayoutRouting, AFailedStartOnHdmiBesideA4KOutputPutsItsRasterModeBack) {
     const Player onHdmi(studio.rig, 0, {{L"line-out", L"hdmi"}});
     studio.rig.FailOnce("AutoCirculateInitForOutput");
     EXPECT_TRUE(FAILED(onHdmi.Put(studio.Picture(eMVF_HD1080_50i, 0, 2))));
-    EXPECT_EQ(studio.rig.State().hdmi, running.hdmi);
+    // The driver keeps the standard and rate that it set up from the failed start's route to HDMI.
+    EXPECT_EQ(ntv2sim::WithoutDerived(studio.rig.State(), false).hdmi, ntv2sim::WithoutDerived(running, false).hdmi);
 }
 
 // An HD playout on HDMI after a 4K start puts the HDMI output back in the mode of HD, and the 4K stop leaves it there.

@@ -1,3 +1,4 @@
+#include <bit>
 #include <functional>
 
 #include "sim_boards/workbench.h"
@@ -77,6 +78,42 @@ TEST(Circulate, AFullInputWritesOverItsNewestFrameAndPutsThePacketsIntoItsOldest
     EXPECT_EQ(frame.transfer.GetTransferStatus().GetDroppedFrameCount(), 4U);
 }
 
+// AJA's driver looks for a frame to fetch from the one after the frame being written on, and ends with that one,
+// which an overflow has counted: the host gets it torn, and once complete it counts again and comes whole.
+TEST(Circulate, AFetchOfTheFrameBeingWrittenOverIsTornAndTheFrameComesAgainWhole) {
+    Workbench bench;
+    bench.rig.Generate(Sdi(1), {.format = kSd, .edit = [](uint32_t _number, Frame& _frame) {
+                                    _frame.timecodes.vitc = NTV2_RP188(0, _number, 0);
+                                }});
+    bench.SetUpStores(NTV2_CHANNEL1, 1, kSd);
+    bench.Connect({{NTV2_XptFrameBuffer1Input, NTV2_XptSDIIn1}});
+    bench.StartInput(NTV2_CHANNEL1);
+    // Frames 1 to 6 are held, and 10 is being written over 9.
+    bench.rig.Step(10);
+    HostFrame frame;
+    frame.video = Black(kSd);
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(frame.Transfer(bench.card, NTV2_CHANNEL1));
+
+    ASSERT_TRUE(frame.Transfer(bench.card, NTV2_CHANNEL1));
+    EXPECT_EQ(frame.transfer.GetTransferStatus().acTransferFrame, bench.rig.Status(NTV2_CHANNEL1).startFrame + 6);
+    const Bytes tenth = Picture::Pattern(kSd, false, 10).Bytes();
+    const Bytes ninth = Picture::Pattern(kSd, false, 9).Bytes();
+    const size_t half = tenth.size() / 2;
+    EXPECT_SAME_BYTES(Bytes(frame.video.begin(), frame.video.begin() + half),
+                      Bytes(tenth.begin(), tenth.begin() + half));
+    EXPECT_SAME_BYTES(Bytes(frame.video.begin() + half, frame.video.end()), Bytes(ninth.begin() + half, ninth.end()));
+    NTV2_RP188 timecode;
+    frame.transfer.GetInputTimeCode(timecode, NTV2_TCINDEX_SDI1);
+    EXPECT_EQ(timecode.fLo, 9U);
+    EXPECT_EQ(frame.transfer.GetTransferStatus().GetBufferLevel(), 0U);
+
+    // Frame 11 is written over 10 too, and comes whole.
+    bench.rig.Step(2);
+    ASSERT_TRUE(frame.Transfer(bench.card, NTV2_CHANNEL1));
+    EXPECT_EQ(frame.transfer.GetTransferStatus().acTransferFrame, bench.rig.Status(NTV2_CHANNEL1).startFrame + 6);
+    EXPECT_SAME_BYTES(frame.video, Picture::Pattern(kSd, false, 11).Bytes());
+}
+
 // AJA's driver moves the ring's first frame when none is ready, and takes an audio buffer of any size.
 TEST(Circulate, AnInputTransferWithNoFrameReadyMovesTheFirstFrame) {
     Workbench bench;
@@ -103,25 +140,36 @@ TEST(Circulate, AnInputTransferWithNoFrameReadyMovesTheFirstFrame) {
     EXPECT_EQ(frame.transfer.GetTransferStatus().acTransferFrame, first);
 }
 
-// AJA's driver has an engine for each direction: an Init for input turns the frame store round beside a running
-// output, whose own engine runs on unseen and still refuses a new Init.
-TEST(Circulate, AnInputMayBeInitialisedBesideTheChannelsRunningOutput) {
+// AJA's driver has an engine for each direction. An Init for input turns the frame store round beside a running
+// output; the SDK's other calls reach the engine of the frame store's mode (as its GetCurrentACChannelCrosspoint),
+// and its AutoCirculateStop ends the input's and the output's engine alike.
+TEST(Circulate, CallsReachTheEngineOfTheFrameStoresModeAndAStopEndsBoth) {
     Workbench bench;
     bench.rig.Generate(Sdi(1), {kSd});
     bench.SetUpStores(NTV2_CHANNEL1, 1, kSd);
     bench.Connect({{NTV2_XptFrameBuffer1Input, NTV2_XptSDIIn1}});
     bench.StartOutput(NTV2_CHANNEL1);
+    ASSERT_TRUE(bench.Send(NTV2_CHANNEL1, {}));
     bench.rig.Step();
     ASSERT_TRUE(bench.card.AutoCirculateInitForInput(NTV2_CHANNEL1, 7));
-    EXPECT_TRUE(bench.rig.Status(NTV2_CHANNEL1).input);
     EXPECT_TRUE(bench.rig.State().channels[NTV2_CHANNEL1].capturing);
+    EXPECT_EQ(CountsOf(bench.card, NTV2_CHANNEL1), Counts(NTV2_AUTOCIRCULATE_INIT, 0, 0, 0));
+
+    // Turned back, the frame store leads the calls to the output's engine, which has played on meanwhile.
+    ASSERT_TRUE(bench.card.SetMode(NTV2_CHANNEL1, NTV2_MODE_DISPLAY));
+    bench.rig.Step(2);
+    EXPECT_EQ(CountsOf(bench.card, NTV2_CHANNEL1), Counts(NTV2_AUTOCIRCULATE_RUNNING, 0, 1, 2));
+    EXPECT_FALSE(bench.card.AutoCirculateStart(NTV2_CHANNEL1));
+    ASSERT_TRUE(bench.card.SetMode(NTV2_CHANNEL1, NTV2_MODE_CAPTURE));
     ASSERT_TRUE(bench.card.AutoCirculateStart(NTV2_CHANNEL1));
     EXPECT_EQ(bench.Receive(NTV2_CHANNEL1).transfer.GetTransferStatus().acTransferFrame,
               bench.rig.Status(NTV2_CHANNEL1).startFrame);
 
     ASSERT_TRUE(bench.card.AutoCirculateStop(NTV2_CHANNEL1));
-    EXPECT_FALSE(bench.card.AutoCirculateInitForOutput(NTV2_CHANNEL1));
-    EXPECT_EQ(bench.TakeMisuses(), 1U);
+    EXPECT_TRUE(bench.rig.Status(NTV2_CHANNEL1).state == NTV2_AUTOCIRCULATE_DISABLED);
+    ASSERT_TRUE(bench.card.SetMode(NTV2_CHANNEL1, NTV2_MODE_DISPLAY));
+    EXPECT_EQ(CountsOf(bench.card, NTV2_CHANNEL1), Counts(NTV2_AUTOCIRCULATE_DISABLED, 0, 0, 0));
+    EXPECT_TRUE(bench.card.AutoCirculateInitForOutput(NTV2_CHANNEL1));
 }
 
 TEST(Circulate, RingsArePlacedInFreeMemoryByTheirFrameSize) {
@@ -161,7 +209,6 @@ TEST(Circulate, AWrongCallFailsAndIsRecorded) {
         {"already circulating", [](Workbench& _b) { return _b.card.AutoCirculateInitForOutput(NTV2_CHANNEL1); }},
         {"no such channel", [](Workbench& _b) { return _b.card.EnableChannel(NTV2_CHANNEL5); }},
         {"no such input", [](Workbench& _b) { return _b.card.Connect(NTV2_XptCSC5VidInput, NTV2_XptSDIIn1); }},
-        {"no such output", [](Workbench& _b) { return _b.card.Connect(NTV2_XptCSC1VidInput, NTV2_XptHDMIIn1); }},
         {"no such mixer", [](Workbench& _b) { return _b.card.SetMixerCoefficient(2, 0); }},
         {"no such format", [](Workbench& _b) { return _b.card.SetVideoFormat(NTV2_FORMAT_3840x2160p_2500); }},
     };
@@ -175,6 +222,33 @@ TEST(Circulate, AWrongCallFailsAndIsRecorded) {
         EXPECT_EQ(bench.TakeMisuses(), 1U);
         EXPECT_TRUE(bench.rig.State() == before);
     }
+}
+
+// The SDK writes a raster mode into its register's two bits, and a route's output into the input's byte of its
+// routing register, without a check: a board takes any number. A crosspoint that the model lacks feeds nothing.
+TEST(Registers, TakeTheBitsOfAnyRasterModeOrRouteAsTheSdkWritesThem) {
+    Workbench bench(DEVICE_ID_IO4KPLUS);
+    NTV2HDMIV2Mode mode = NTV2_HDMI_V2_MODE_INVALID;
+    EXPECT_TRUE(bench.card.SetHDMIV2Mode(std::bit_cast<NTV2HDMIV2Mode>(0x106)));
+    EXPECT_TRUE(bench.card.GetHDMIV2Mode(mode));
+    EXPECT_EQ(mode, NTV2_HDMI_V2_4K_PLAYBACK);
+
+    NTV2OutputXptID output = NTV2_XptBlack;
+    EXPECT_TRUE(
+        bench.card.Connect(NTV2_XptHDMIOutInput, std::bit_cast<NTV2OutputXptID>(0x100 | NTV2_XptFrameBuffer1YUV)));
+    EXPECT_TRUE(bench.card.GetConnectedOutput(NTV2_XptHDMIOutInput, output));
+    EXPECT_EQ(output, NTV2_XptFrameBuffer1YUV);
+    EXPECT_EQ(bench.TakeMisuses(), 0U);
+
+    bench.SetUpStores(NTV2_CHANNEL1, 1, kSd);
+    bench.StartOutput(NTV2_CHANNEL1);
+    bench.Show(NTV2_CHANNEL1, Picture::Pattern(kSd, false, 1).Bytes());
+    EXPECT_FALSE(bench.PictureOn(Hdmi(1)).empty());
+    EXPECT_TRUE(bench.card.Connect(NTV2_XptHDMIOutInput, NTV2_OUTPUT_CROSSPOINT_INVALID));
+    EXPECT_TRUE(bench.card.GetConnectedOutput(NTV2_XptHDMIOutInput, output));
+    EXPECT_EQ(output, NTV2_OUTPUT_CROSSPOINT_INVALID);
+    EXPECT_TRUE(bench.PictureOn(Hdmi(1)).empty());
+    EXPECT_EQ(bench.TakeMisuses(), 1U);
 }
 
 TEST(Circulate, FrameStore1OfACorvid1CannotPlay) {

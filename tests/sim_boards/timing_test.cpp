@@ -62,7 +62,8 @@ Offsets OffsetsOf(Workbench& _bench) {
 
 // As the SDK's WriteOutputTimingControl: without multi-format mode a board that has the mode writes the timing of all
 // its video channels' outputs, one without it that of output 1, whichever output is named; in the mode, the output's
-// own. An offset keeps the other one of the output that is named; a format in OEM task mode puts the nominal timing.
+// own. As its ReadOutputTimingControl, an offset is read, and the other one kept, from output 1's timing without the
+// mode, and from the output's own in it. A format in OEM task mode puts the nominal timing.
 TEST(Timing, WithoutMultiFormatModeAnOffsetOrAFormatMovesTheOutputsTogether) {
     const struct {
         NTV2DeviceID model;
@@ -75,10 +76,9 @@ TEST(Timing, WithoutMultiFormatModeAnOffsetOrAFormatMovesTheOutputsTogether) {
          false,
          {{5, -2}, {5, -2}, {5, -2}, {5, -2}, {0, 0}, {0, 0}, {0, 0}, {0, 0}},
          Offsets(8, {0, 0})},
-        // The vertical offset is written with the horizontal one of output 2, which nothing has set.
         {DEVICE_ID_KONALHEPLUS,
          false,
-         {{0, -2}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}},
+         {{5, -2}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}},
          Offsets(8, {0, 0})},
         {DEVICE_ID_CORVID88,
          true,
@@ -96,6 +96,9 @@ TEST(Timing, WithoutMultiFormatModeAnOffsetOrAFormatMovesTheOutputsTogether) {
         EXPECT_TRUE(bench.card.SetVideoHOffset(5, 1));
         EXPECT_TRUE(bench.card.SetVideoVOffset(-2, 1));
         EXPECT_EQ(OffsetsOf(bench), offsets);
+        std::pair<int, int> read;
+        EXPECT_TRUE(bench.card.GetVideoHOffset(read.first, 1) && bench.card.GetVideoVOffset(read.second, 1));
+        EXPECT_EQ(read, std::pair(5, -2));
         bench.card.SetEveryFrameServices(NTV2_OEM_TASKS);
         EXPECT_TRUE(bench.card.SetVideoFormat(kHd, false, false, NTV2_CHANNEL2));
         EXPECT_EQ(OffsetsOf(bench), afterFormat);

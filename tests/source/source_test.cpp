@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "support/open_log.h"
 
 namespace kx::test {
 namespace {
@@ -114,6 +115,33 @@ TEST_F(Source, WaitEndsWithAFrameOrWithTheReadersClose) {
     auto closed = StartGet(id);
     source->SourceClose(id);
     EXPECT_EQ(closed.get(), E_ABORT);
+}
+
+// Its close comes after the get has found the reader, and before the get has started the device.
+TEST_F(Source, GetWhoseReaderIsClosedBeforeTheStartAnswersFalseAtOnce) {
+    const OpenLog log;
+    std::unique_lock held(source->startGate);
+    auto holder = StartGet(AddReader());
+    auto get = std::async(std::launch::async, [raw = source.Get()] {
+        LONGLONG id = 0;
+        Frame frame;
+        return raw->SourceFrameGetEx(&id, frame.Put(), kAnHour, nullptr);
+    });
+    ASSERT_TRUE(log.WaitFor("Add New Reader:", 2));
+    const std::string added = log.Lines("Add New Reader:").at(1).message;
+    const auto id = static_cast<LONGLONG>(std::stoull(added.substr(added.find(':') + 1), nullptr, 16));
+    auto close = std::async(std::launch::async, [raw = source.Get(), id] { return raw->SourceClose(id); });
+    ASSERT_TRUE(Eventually([&] {
+        LONGLONG probe = id;
+        return source->SourceFrameGetEx(&probe, nullptr, 0, nullptr) == kNotFound;
+    }));
+    held.unlock();
+
+    EXPECT_EQ(get.get(), S_FALSE);
+    EXPECT_EQ(close.get(), S_FALSE);
+    source->Source_FlushAll();
+    Put(1);
+    EXPECT_EQ(holder.get(), S_OK);
 }
 
 TEST_F(Source, LastReleaseAbortsEveryWait) {

@@ -199,5 +199,23 @@ TEST(Network, AFailedStartGivesBackTheNetworkThatItFound) {
     EXPECT_EQ(NetworkOf(station.rig, station.out.board), found);
 }
 
+// So does a capture's, with the receivers that it set up, which would go on taking in their streams.
+TEST(Network, AFailedCaptureStartGivesBackTheNetworkAndTheReceiversThatItFound) {
+    IpStation station;
+    Capture capture = station.MakeCapture();
+    ASSERT_EQ(capture.Start(), S_OK);
+    ASSERT_EQ(capture.Close(), S_OK);
+    const BoardNetwork found = NetworkOf(station.rig, station.in.board);
+
+    json other = OtherNetwork();
+    other["receiveVideo2110"][0]["sfp1DestPort"] = 5005;
+    other["receiveAudio2110"][0]["ssrc"] = 1002;
+    capture.Set(kIpConfig, AsText(other));
+    // The board's multi-format mode, which the start reads after its streams, is not told.
+    station.rig.FailOnce("GetMultiFormatMode");
+    EXPECT_FALSE(SUCCEEDED(capture.Start()));
+    EXPECT_EQ(NetworkOf(station.rig, station.in.board), found);
+}
+
 }  // namespace
 }  // namespace kx::test

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 
 #include "com/object.h"
 #include "framework/source.h"
@@ -18,6 +19,8 @@ public:
     std::atomic<int> starts = 0;
     std::atomic<int> closes = 0;
     std::atomic<HRESULT> deviceResult = S_OK;
+    // Held by a test, it keeps a start inside the device, which holds the device's lock meanwhile.
+    std::mutex startGate;
 
 private:
     const XMLParse::XMLNodePtr& Source_Props() const noexcept final { return props; }
@@ -25,6 +28,7 @@ private:
 
     HRESULT Source_OnFrameGet() final {
         ++starts;
+        const std::lock_guard gate(startGate);
         return deviceResult;
     }
     HRESULT Source_OnLastReaderClosed() final {

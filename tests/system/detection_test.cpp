@@ -96,5 +96,36 @@ TEST(Detection, AConnectorTurnedToReceiveIsReadOnceItHasSettled) {
     }
 }
 
+// A keying playout turns its background's connector to receive as well. A capture that then finds the connector
+// receiving takes nothing that it reports before it has settled.
+TEST(Detection, AConnectorThatAKeyerTurnedToReceiveIsReadOnceItHasSettled) {
+    Station station;
+    {
+        const Playout playout(station.module, NTV2_CHANNEL2);
+        ASSERT_EQ(playout.Put(station.runtime.MakeFrame(eMVF_HD1080_50i).Get()), S_OK);
+        EXPECT_EQ(playout.Close(), S_OK);
+    }
+    {
+        const Playout keyer(station.module, NTV2_CHANNEL1);
+        keyer.Set(L"keying", L"internal-in1");
+        ASSERT_EQ(keyer.Put(station.runtime.MakeFrame(eMVF_HD1080_50i).Get()), S_OK);
+        EXPECT_EQ(keyer.Close(), S_OK);
+    }
+    ASSERT_FALSE(station.rig.State().sdi[NTV2_CHANNEL2].transmit);
+    const Generator generator{.format = NTV2_FORMAT_720p_5000};
+    station.rig.Generate(Sdi(2), generator);
+
+    Capture capture(station.module, NTV2_CHANNEL2);
+    ASSERT_EQ(capture.Start(), S_OK);
+    Frame frame;
+    for (int step = 0; step < 40 && !frame && station.rig.StepWhenWaiting(NTV2_CHANNEL2); ++step) {
+        frame = capture.Take();
+    }
+    ASSERT_TRUE(frame) << "No frame came";
+    EXPECT_EQ(InfoOf(frame).props.video.videoFormat, eMVF_HD720_50p);
+    EXPECT_TRUE(std::ranges::equal(PixelsOf(frame), generator.FrameAt(PatternOf(frame)).picture.Bytes()));
+    EXPECT_EQ(capture.Close(), S_OK);
+}
+
 }  // namespace
 }  // namespace kx::test

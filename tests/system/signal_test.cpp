@@ -77,7 +77,8 @@ TEST(SignalBesideAPlayout, IsFollowedOnlyIntoWhatTheBoardCanRunBesideIt) {
         playout->Set(L"multiformat", multiformat);
         const Frame picture = station.runtime.MakeFrame(eMVF_HD1080_50i);
         ASSERT_EQ(playout->Put(picture.Get()), S_OK);
-        const FrameStoreState playing = station.rig.State().channels[NTV2_CHANNEL3];
+        // What the board has for both, which a capture that cannot follow leaves as it is.
+        const BoardState both = station.rig.State();
         const uint64_t starts = station.rig.Status(NTV2_CHANNEL1).starts;
 
         station.rig.Generate(Sdi(1), {next});
@@ -87,7 +88,7 @@ TEST(SignalBesideAPlayout, IsFollowedOnlyIntoWhatTheBoardCanRunBesideIt) {
         ASSERT_TRUE(station.rig.WaitForCalls("GetInputVideoFormat", looks + 3));
         EXPECT_EQ(station.rig.Status(NTV2_CHANNEL1).starts, starts);
         EXPECT_EQ(station.rig.Status(NTV2_CHANNEL1).state, NTV2_AUTOCIRCULATE_DISABLED);
-        EXPECT_EQ(station.rig.State().channels[NTV2_CHANNEL3], playing);
+        EXPECT_EQ(station.rig.State(), both);
         const uint64_t transfers = station.rig.Status(NTV2_CHANNEL3).transfers;
         ASSERT_EQ(playout->Put(picture.Get()), S_OK);
         EXPECT_TRUE(station.rig.WaitForTransfers(NTV2_CHANNEL3, transfers + 1));

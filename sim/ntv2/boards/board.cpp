@@ -173,10 +173,12 @@ std::optional<int> Board::Overlapping(int _channel, int _startFrame, int _endFra
     const uint64_t begin = _startFrame * FrameBytes(_channel);
     const uint64_t end = (_endFrame + 1) * FrameBytes(_channel);
     for (int other = 0; other < kMaxChannels; ++other) {
-        const ChannelStatus ring = channels[other].ring.Status();
-        if (other != _channel && ring.state != NTV2_AUTOCIRCULATE_DISABLED &&
-            ring.startFrame * FrameBytes(other) < end && begin < (ring.endFrame + 1) * FrameBytes(other)) {
-            return other;
+        for (const bool input : {true, false}) {
+            const ChannelStatus ring = channels[other].Engine(input).Status();
+            if (other != _channel && ring.state != NTV2_AUTOCIRCULATE_DISABLED &&
+                ring.startFrame * FrameBytes(other) < end && begin < (ring.endFrame + 1) * FrameBytes(other)) {
+                return other;
+            }
         }
     }
     return std::nullopt;
@@ -254,6 +256,11 @@ void WriteOutputTiming(Board& _board, int _output, int _horizontal, int _vertica
         state.sdi[output].horizontalOffset = _horizontal;
         state.sdi[output].verticalOffset = _vertical;
     }
+}
+
+OutputTiming ReadOutputTiming(const Board& _board, int _output) {
+    const SdiState& read = _board.state.sdi[_board.state.multiFormat ? _output : 0];
+    return {read.horizontalOffset, read.verticalOffset};
 }
 
 }  // namespace ntv2sim

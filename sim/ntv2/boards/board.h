@@ -36,10 +36,10 @@ struct Settling {
 };
 
 struct Channel {
-    // AJA's driver has an engine for each direction, and the SDK reaches the one of the frame store's mode. The other
-    // is set aside, as it was.
-    Circulation ring;
-    Circulation aside;
+    // AJA's driver has an engine for each direction, and both run. The SDK's calls reach the one of the frame store's
+    // mode (`Board::Reached`), but for a stop, which ends both.
+    Circulation inputRing;
+    Circulation outputRing;
     Interrupt input;
     Interrupt output;
     // Since when the free-running clock has been waiting for this channel.
@@ -48,6 +48,9 @@ struct Channel {
     Settling settling;
 
     bool IsAwaited() const { return input.waiters + output.waiters > 0; }
+    Circulation& Engine(bool _input) { return _input ? inputRing : outputRing; }
+    const Circulation& Engine(bool _input) const { return _input ? inputRing : outputRing; }
+    bool IsCirculating() const { return !inputRing.IsStopped() || !outputRing.IsStopped(); }
 };
 
 // The frame stores that share one picture. The first one's ring holds it.
@@ -83,6 +86,11 @@ struct Board {
     // The field that the output sends at _now: the first, where it interrupts once a frame.
     NTV2FieldID OutputField(int _channel, Time _now) const;
     NTV2VANCMode VancMode(int _channel) const;
+    // The engine that the SDK's calls for the channel reach: that of its frame store's mode.
+    Circulation& Reached(int _channel) { return channels[_channel].Engine(state.channels[_channel].capturing); }
+    const Circulation& Reached(int _channel) const {
+        return channels[_channel].Engine(state.channels[_channel].capturing);
+    }
     Group GroupOf(int _channel) const;
 
     // These reach other channels as they do on a board, and answer false where the model lacks the mode.
@@ -120,5 +128,14 @@ FieldBit OutputFieldBit(int _channel);
 // board that has the mode, those of all its video channels, one to eight; on any other board that of output 1.
 // A register holds the two offsets.
 void WriteOutputTiming(Board& _board, int _output, int _horizontal, int _vertical);
+
+struct OutputTiming {
+    int horizontal = 0;
+    int vertical = 0;
+};
+
+// As the SDK's ReadOutputTimingControl: in multi-format mode the output's own register, without it output 1's,
+// whichever output is named.
+OutputTiming ReadOutputTiming(const Board& _board, int _output);
 
 }  // namespace ntv2sim

@@ -2,6 +2,7 @@
 // to fail. Everything that stands for a call of the SDK begins with one.
 #pragma once
 
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -57,6 +58,16 @@ template <typename To, typename From>
 bool Assign(To& _to, const From& _from) {
     _to = _from;
     return true;
+}
+
+// The bits of an enumeration that a caller may have filled with any number, as a register takes them, without reading
+// it as the enumeration.
+template <typename Enum>
+ULWord BitsOf(const Enum& _value) {
+    static_assert(sizeof(Enum) == sizeof(ULWord));
+    ULWord bits = 0;
+    std::memcpy(&bits, &_value, sizeof bits);
+    return bits;
 }
 
 // Makes a call for each channel of a set, and answers whether all went well.

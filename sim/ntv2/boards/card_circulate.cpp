@@ -1,6 +1,4 @@
 // CNTV2Card: vertical interrupts, and setting up and asking AutoCirculate.
-#include <utility>
-
 #include "boards/call.h"
 
 using namespace ntv2sim;
@@ -58,9 +56,8 @@ bool InitRing(Call& _call, NTV2Channel _channel, UWord _frameCount, UByte _chann
     Channel& channel = board.channels[_channel];
     const bool canPlay = _channel != NTV2_CHANNEL1 || NTV2DeviceCanDoFrameStore1Display(board.model);
     const bool hasAudio = NTV2_IS_VALID_AUDIO_SYSTEM(_setup.audioSystem);
-    // Each direction has its engine. An Init turns the frame store to its direction, and so to that engine.
-    const bool turns = channel.ring.IsInput() != _setup.input;
-    Circulation& engine = turns ? channel.aside : channel.ring;
+    // Each direction has its engine. An Init turns the frame store to its direction, and so the calls to that engine.
+    Circulation& engine = channel.Engine(_setup.input);
     if (!_call.Requires(engine.IsStopped(), "the channel already circulates") ||
         !_call.Requires(_channelCount == 1, "ganged channels are not simulated") ||
         !_call.Requires(_setup.input || canPlay, "frame store 1 cannot play") ||
@@ -71,8 +68,7 @@ bool InitRing(Call& _call, NTV2Channel _channel, UWord _frameCount, UByte _chann
     if (!NTV2DeviceCanDoCustomAnc(board.model)) _setup.options &= ~AUTOCIRCULATE_WITH_ANC;
     const NTV2AudioBufferSize buffer =
         hasAudio ? board.state.audio[_setup.audioSystem].bufferSize : NTV2_AUDIO_BUFFER_STANDARD;
-    if (turns) std::swap(channel.ring, channel.aside);
-    channel.ring.Init(_setup, buffer);
+    engine.Init(_setup, buffer);
     channel.holdingSince.reset();
 
     const Group group = board.GroupOf(_channel);
@@ -88,7 +84,7 @@ bool RunsBesideTheOthers(Call& _call, NTV2Channel _channel) {
     const Board& board = _call.GetBoard();
     if (!board.state.multiFormat) return true;
     for (int other = 0; other < kMaxChannels; ++other) {
-        if (other == _channel || board.channels[other].ring.IsStopped()) continue;
+        if (other == _channel || !board.channels[other].IsCirculating()) continue;
         if (!IsMultiFormatCompatible(board.Format(_channel), board.Format(other))) {
             return _call.Misuse("the rate is not multi-format compatible with that of " +
                                 NameOf(Widget::FrameStore, other));
@@ -184,14 +180,17 @@ bool CNTV2Card::AutoCirculateStart(NTV2Channel _channel, ULWord64 _startTime) {
     const Board& board = call.GetBoard();
     const Shape memory =
         ShapeOf(RasterOf(board.Format(_channel)).canonical, IsRGBFormat(board.state.channels[_channel].pixelFormat));
-    return call.GetBoard().channels[_channel].ring.Start(memory);
+    return call.GetBoard().Reached(_channel).Start(memory);
 }
 
-// Without _abort the SDK waits for the next field and then aborts. The end is the same, and here it comes at once.
+// The SDK stops the channel's engines of both directions, whatever the frame store's mode. Without _abort it waits
+// for the next field and then aborts; the end is the same, and here it comes at once.
 bool CNTV2Card::AutoCirculateStop(NTV2Channel _channel, bool /*_abort*/) {
     Call call(*this, __func__);
     if (!NeedsChannel(call, _channel)) return false;
-    call.GetBoard().channels[_channel].ring.Stop();
+    Channel& channel = call.GetBoard().channels[_channel];
+    channel.inputRing.Stop();
+    channel.outputRing.Stop();
     return true;
 }
 
@@ -199,7 +198,7 @@ bool CNTV2Card::AutoCirculateGetStatus(NTV2Channel _channel, AUTOCIRCULATE_STATU
     const Call call(*this, __func__);
     _status = AUTOCIRCULATE_STATUS();
     if (!call.Has(Widget::FrameStore, _channel)) return false;
-    const ChannelStatus ring = call.GetBoard().channels[_channel].ring.Status();
+    const ChannelStatus ring = call.GetBoard().Reached(_channel).Status();
     if (ring.state != NTV2_AUTOCIRCULATE_DISABLED) {
         _status.acState = ring.state;
         _status.acStartFrame = ring.startFrame;

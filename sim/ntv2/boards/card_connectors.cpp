@@ -180,29 +180,27 @@ bool CNTV2Card::SetSDIOutRGBLevelAConversion(const NTV2ChannelSet& _outputs, boo
 
 bool CNTV2Card::GetVideoHOffset(int& _offset, UWord _output) {
     const Call call(*this, __func__);
-    return call.Has(Widget::SdiOut, _output) && Assign(_offset, call.State().sdi[_output].horizontalOffset);
+    return call.Has(Widget::SdiOut, _output) && Assign(_offset, ReadOutputTiming(call.GetBoard(), _output).horizontal);
 }
 
 bool CNTV2Card::GetVideoVOffset(int& _offset, UWord _output) {
     const Call call(*this, __func__);
-    return call.Has(Widget::SdiOut, _output) && Assign(_offset, call.State().sdi[_output].verticalOffset);
+    return call.Has(Widget::SdiOut, _output) && Assign(_offset, ReadOutputTiming(call.GetBoard(), _output).vertical);
 }
 
-// The SDK reads the output's register and writes it back with one of its two offsets changed, to every output that
-// WriteOutputTimingControl reaches.
+// The SDK reads the timing register that ReadOutputTimingControl reaches and writes it back with one of its two
+// offsets changed, to every output that WriteOutputTimingControl reaches.
 bool CNTV2Card::SetVideoHOffset(int _offset, UWord _output) {
     Call call(*this, __func__);
     if (!call.Needs(Widget::SdiOut, _output)) return false;
-    const SdiState& read = call.State().sdi[_output];
-    WriteOutputTiming(call.GetBoard(), _output, _offset, read.verticalOffset);
+    WriteOutputTiming(call.GetBoard(), _output, _offset, ReadOutputTiming(call.GetBoard(), _output).vertical);
     return true;
 }
 
 bool CNTV2Card::SetVideoVOffset(int _offset, UWord _output) {
     Call call(*this, __func__);
     if (!call.Needs(Widget::SdiOut, _output)) return false;
-    const SdiState& read = call.State().sdi[_output];
-    WriteOutputTiming(call.GetBoard(), _output, read.horizontalOffset, _offset);
+    WriteOutputTiming(call.GetBoard(), _output, ReadOutputTiming(call.GetBoard(), _output).horizontal, _offset);
     return true;
 }
 
@@ -251,9 +249,12 @@ bool CNTV2Card::GetHDMIV2Mode(NTV2HDMIV2Mode& _mode) {
     return call && NTV2DeviceGetHDMIVersion(call.Model()) > 1 && Assign(_mode, call.State().hdmi.mode);
 }
 
+// The SDK writes the mode into the two bits of the rasteriser's register, whatever it is.
 bool CNTV2Card::SetHDMIV2Mode(NTV2HDMIV2Mode _mode) {
+    constexpr ULWord kRasterModeBits = 0x3;
     const Call call(*this, __func__);
-    return call && NTV2DeviceGetHDMIVersion(call.Model()) > 1 && Assign(call.State().hdmi.mode, _mode);
+    return call && NTV2DeviceGetHDMIVersion(call.Model()) > 1 &&
+           Assign(call.State().hdmi.mode, static_cast<NTV2HDMIV2Mode>(BitsOf(_mode) & kRasterModeBits));
 }
 
 bool CNTV2Card::GetNumberAudioChannels(ULWord& _count, NTV2AudioSystem _system) {

@@ -23,6 +23,7 @@ std::span<uint8_t> BytesOf(const NTV2Buffer& _buffer) {
 struct Job {
     World* world = nullptr;
     Channel* channel = nullptr;
+    Circulation* engine = nullptr;  // the one of the frame store's mode
     ChannelStatus ring;
     uint64_t generation = 0;
     NTV2VideoFormat format = NTV2_FORMAT_UNKNOWN;
@@ -43,8 +44,9 @@ Job Describe(const Call& _call, NTV2Channel _channel) {
     Job job;
     job.world = &_call.GetWorld();
     job.channel = &board.channels[_channel];
-    job.ring = job.channel->ring.Status();
-    job.generation = job.channel->ring.Generation();
+    job.engine = &board.Reached(_channel);
+    job.ring = job.engine->Status();
+    job.generation = job.engine->Generation();
     job.format = RasterOf(board.Format(_channel)).canonical;
     job.layout = board.state.channels[_channel].pixelFormat;
     const NTV2FormatDescriptor frame(job.format, job.layout, board.VancMode(_channel));
@@ -60,7 +62,7 @@ Job Describe(const Call& _call, NTV2Channel _channel) {
 bool Check(Call& _call, const Job& _job, const AUTOCIRCULATE_TRANSFER& _transfer) {
     const size_t video = _transfer.acVideoBuffer.GetByteCount();
     const size_t audio = _transfer.acAudioBuffer.GetByteCount();
-    const Circulation& ring = _job.channel->ring;
+    const Circulation& ring = *_job.engine;
     if (!_call.Requires(video == 0 || _transfer.acInVideoDMAOffset + video <= _job.writeBytes,
                         "the video is larger than the frame")) {
         return false;
@@ -190,7 +192,7 @@ bool CNTV2Card::AutoCirculateTransfer(NTV2Channel _channel, AUTOCIRCULATE_TRANSF
         Call call(*this, __func__);
         if (!call.Needs(Widget::FrameStore, _channel)) return false;
         job = Describe(call, _channel);
-        Circulation& ring = job.channel->ring;
+        Circulation& ring = *job.engine;
         if (ring.IsStopped() || (ring.IsInput() && !ring.IsStarted())) {
             return true;  // as the driver does: only the frame number tells that nothing was moved
         }
@@ -205,11 +207,11 @@ bool CNTV2Card::AutoCirculateTransfer(NTV2Channel _channel, AUTOCIRCULATE_TRANSF
     }
 
     const World::Visit visit(*job.world);
-    Circulation& ring = job.channel->ring;
+    Circulation& ring = *job.engine;
     if (!job.ring.input && ring.Generation() == job.generation && ring.HasRoom()) {
         status.acTransferFrame = ring.Put(std::move(frame));
     }
     Report(ring, status);
-    job.world->NoteTransfer(*job.channel);
+    job.world->NoteTransfer(*job.channel, ring);
     return true;
 }

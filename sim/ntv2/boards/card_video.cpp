@@ -5,6 +5,8 @@ using namespace ntv2sim;
 
 namespace {
 
+constexpr ULWord kRouteBits = 0xFF;  // an input's byte of a routing register
+
 bool NeedsStore(Call& _call, NTV2Channel _channel) {
     return _call.Needs(Widget::FrameStore, _channel);
 }
@@ -198,11 +200,15 @@ bool CNTV2Card::GetDeviceFrameInfo(UWord _frame, NTV2Channel _channel, uint64_t&
            Assign(_address, _frame * _length);
 }
 
+// Unvalidated, as the module asks, the SDK writes the output's number into the input's byte of its routing register,
+// whatever it is. A crosspoint that the model lacks then feeds nothing, and is listed as a misuse all the same.
 bool CNTV2Card::Connect(NTV2InputCrosspointID _input, NTV2OutputCrosspointID _output, bool /*_validate*/) {
-    if (_output == NTV2_XptBlack) return Disconnect(_input);
+    const auto written = static_cast<NTV2OutputXptID>(BitsOf(_output) & kRouteBits);
+    if (written == NTV2_XptBlack) return Disconnect(_input);
     Call call(*this, __func__);
-    return NeedsCrosspoint(call, _input) && NeedsCrosspoint(call, _output) &&
-           Assign(call.State().routes[_input], _output);
+    if (!NeedsCrosspoint(call, _input)) return false;
+    NeedsCrosspoint(call, written);
+    return Assign(call.State().routes[_input], written);
 }
 
 bool CNTV2Card::Disconnect(NTV2InputCrosspointID _input) {

@@ -3,7 +3,28 @@
 #include <algorithm>
 #include <utility>
 
+#include "boards/pixels.h"
+
 namespace ntv2sim {
+namespace {
+
+// What a transfer reads from the frame that the board is writing the next one over: the rows written so far are the
+// new frame's, the others still the old one's. Here the board is taken to be half-way down.
+Picture Torn(const Picture& _new, const Picture& _old) {
+    const Picture& known = _new ? _new : _old;
+    if (!known) return {};
+    const Shape shape = known->GetShape();
+    return MakePicture(shape, [=](int _y, int _x, int _count, uint8_t* _out) {
+        const Picture& from = _y < shape.height / 2 ? _new : _old;
+        if (from && from->GetShape() == shape) return from->Read(_y, _x, _count, _out);
+        const std::array<uint8_t, 4> black = shape.rgb ? std::array<uint8_t, 4>{0, 0, 0, kOpaque}
+                                                       : std::array{kNoChroma, kBlackLuma, kNoChroma, kBlackLuma};
+        const size_t bytes = shape.Bytes(_count);
+        for (size_t at = 0; at < bytes; ++at) _out[at] = black[at % black.size()];
+    });
+}
+
+}  // namespace
 
 TimecodeSlots NoTimecodes() {
     TimecodeSlots slots;  // not an empty list: NTV2_RP188's constructor is explicit
@@ -99,6 +120,13 @@ int Circulation::Take(RingFrame& _frame, std::array<size_t, 2>& _packetBytes) {
     _frame = slot.frame;
     _frame.ancillary = slot.packets;
     _packetBytes = slot.packetBytes;
+    if (taken == m_writing && m_pending) {
+        // Beside an overflow, or with no frame ready, the driver lets the host have the frame that is being written
+        // over. It is torn, with the sound of the frame being written and the timecode of the one that it writes
+        // over; once complete, the frame counts again and is given whole.
+        _frame.picture = Torn(m_pending->picture, slot.frame.picture);
+        _frame.audio = m_pending->audio;
+    }
     slot.valid = 0;
     return m_status.startFrame + taken;
 }

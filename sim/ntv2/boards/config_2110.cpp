@@ -128,6 +128,24 @@ bool CNTV2Config2110::SetRxStreamEnable(eSFP _sfp, NTV2Stream _stream, bool _ena
     return Assign(receiver.enabled, _enable && receiver.sfp == _sfp);
 }
 
+// A receiver is set up for one SFP at a time; the other's reads as never set up. As the SDK, these read the registers
+// of an interface that is down too.
+bool CNTV2Config2110::GetRxStreamConfiguration(eSFP _sfp, NTV2Stream _stream, rx_2110Config& _config) {
+    Call call(m_card, __func__);
+    if (!HasStream(call, _stream)) return false;
+    const ReceiverState& receiver = NetworkOf(call).receivers[_stream];
+    _config = receiver.sfp == _sfp ? receiver.config : rx_2110Config();
+    return true;
+}
+
+bool CNTV2Config2110::GetRxStreamEnable(eSFP _sfp, NTV2Stream _stream, bool& _enabled) {
+    Call call(m_card, __func__);
+    if (!HasStream(call, _stream)) return false;
+    const ReceiverState& receiver = NetworkOf(call).receivers[_stream];
+    _enabled = receiver.sfp == _sfp && receiver.enabled;
+    return true;
+}
+
 // The SDK insists on SFP 1 here, also for a stream that leaves on SFP 2 only.
 bool CNTV2Config2110::SetTxStreamConfiguration(NTV2Stream _stream, const tx_2110Config& _config) {
     Call call(m_card, __func__);

@@ -70,7 +70,7 @@ std::optional<Frame> SignalFlow::Leaving(Connector _output) {
 }
 
 RingFrame SignalFlow::Captured(const Board& _board, int _channel) {
-    const Circulation& ring = _board.channels[_channel].ring;
+    const Circulation& ring = _board.channels[_channel].inputRing;
     RingFrame frame;
     frame.picture = CapturedPicture(_board, _channel);
     if (const NTV2AudioSystem system = ring.Status().audioSystem; NTV2_IS_VALID_AUDIO_SYSTEM(system)) {
@@ -111,8 +111,8 @@ Audio SignalFlow::AudioOf(const Origin& _origin, NTV2VideoFormat _format) {
 Audio SignalFlow::Played(const Board& _board, NTV2AudioSystem _system, NTV2VideoFormat _format) {
     const AudioSystemState& system = _board.state.audio[_system];
     for (int channel = 0; channel < kMaxChannels; ++channel) {
-        const Circulation& ring = _board.channels[channel].ring;
-        if (ring.IsStarted() && !ring.IsInput() && ring.Status().audioSystem == _system &&
+        const Circulation& ring = _board.channels[channel].outputRing;
+        if (ring.IsStarted() && ring.Status().audioSystem == _system &&
             _board.Period(channel) == RasterOf(_format).period) {
             return Fitted(ring.Played(), system, _format);
         }
@@ -163,7 +163,7 @@ Timecodes SignalFlow::TimecodesOf(const Origin& _origin) {
 Ancillary SignalFlow::AncillaryOf(const Origin& _origin) {
     if (const Frame* frame = GeneratedBy(_origin, m_studio.now)) return frame->ancillary;
     const Connector* output = SdiOutputOf(_origin);
-    return output != nullptr ? m_studio.boards[output->board].channels[output->index].ring.OnAir().ancillary
+    return output != nullptr ? m_studio.boards[output->board].channels[output->index].outputRing.OnAir().ancillary
                              : Ancillary();
 }
 

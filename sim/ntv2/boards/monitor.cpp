@@ -44,7 +44,7 @@ std::optional<Source> SourceOf(Studio& _studio, const Board& _board, NTV2InputXp
     NTV2OutputXptID output = route->second;
     for (int step = 0; step < kLongestTrace && output != NTV2_XptBlack; ++step) {
         const std::optional<Port> port = PortOf(output);
-        if (!port) return std::nullopt;
+        if (!port || !_board.Has(port->widget, port->index)) return std::nullopt;
         switch (port->widget) {
         case Widget::FrameStore: {
             // Without multi-format mode the format is the first frame store's, and the quad modes its own.

@@ -31,7 +31,7 @@ Time StepPeriod(const Studio& _studio) {
     Time channels = Time::max();
     for (const Board& board : _studio.boards) {
         for (int channel = 0; channel < kMaxChannels; ++channel) {
-            if (!board.channels[channel].ring.IsStopped()) channels = std::min(channels, board.Period(channel));
+            if (board.channels[channel].IsCirculating()) channels = std::min(channels, board.Period(channel));
         }
     }
     Time generators = Time::max();
@@ -130,7 +130,7 @@ NTV2VideoFormat Rig::VideoFormat(ChannelId _channel) {
 
 ChannelStatus Rig::Status(ChannelId _channel) {
     const World::Visit visit(*m_world);
-    return ChannelOf(m_world->studio, _channel).ring.Status();
+    return m_world->studio.boards.at(_channel.board).Reached(_channel.channel).Status();
 }
 
 NTV2_RP188 Rig::OutputTimecode(NTV2TCIndex _slot, int _board) {
@@ -190,8 +190,8 @@ bool Rig::WaitForTransfers(ChannelId _channel, uint64_t _total) {
 
 bool Rig::WaitForStatus(ChannelId _channel, const std::function<bool(const ChannelStatus&)>& _condition) {
     const World::Visit visit(*m_world);
-    const Channel& channel = ChannelOf(m_world->studio, _channel);
-    return m_world->Await([&] { return _condition(channel.ring.Status()); }, kPatience);
+    const Board& board = m_world->studio.boards.at(_channel.board);
+    return m_world->Await([&] { return _condition(board.Reached(_channel.channel).Status()); }, kPatience);
 }
 
 bool Rig::WaitForCalls(const std::string& _name, uint64_t _total) {

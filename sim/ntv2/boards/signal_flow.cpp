@@ -28,7 +28,7 @@ Signal FromFrameStore(const Board& _board, int _channel) {
         return std::nullopt;
     }
     const Group group = _board.GroupOf(_channel);
-    const Circulation& ring = _board.channels[group.first].ring;
+    const Circulation& ring = _board.channels[group.first].outputRing;
     const bool rgb = IsRGBFormat(store.pixelFormat);
     Video video{.format = _board.Format(_channel), .picture = ring.OnAir().picture, .fresh = ring.IsFresh()};
     if (!IsSetUpLike(_board, group.first, _channel)) video.picture = {};
@@ -71,7 +71,8 @@ Signal SignalFlow::At(const Board& _board, NTV2InputXptID _input) {
     if (route == _board.state.routes.end()) return std::nullopt;
     const NTV2OutputXptID output = route->second;
     const std::optional<Port> port = PortOf(output);
-    if (!port) return std::nullopt;
+    // A route may name a crosspoint that the model lacks, as the register takes any number.
+    if (!port || !_board.Has(port->widget, port->index)) return std::nullopt;
     Signal signal = Once(&*route, [&] { return From(_board, output, *port); });
     // The crosspoint's number says how its bits are to be read, except for widgets that have a mode for it.
     const bool free = !signal || port->widget == Widget::DownConverter || signal->form == Form::DualLinkA ||

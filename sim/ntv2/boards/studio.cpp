@@ -65,8 +65,8 @@ std::vector<NTV2TCIndex> PlayedTimecodeSlots(NTV2DeviceID _model) {
 // An interlaced picture interrupts at each field, and the engine acts at the first only, as AutoCirculate's does.
 void OutputInterrupt(Board& _board, int _channel, bool _firstField) {
     _board.channels[_channel].output.Raise();
-    Circulation& ring = _board.channels[_channel].ring;
-    if (!_firstField || !ring.IsStarted() || ring.IsInput()) return;
+    Circulation& ring = _board.channels[_channel].outputRing;
+    if (!_firstField || !ring.IsStarted()) return;
     const NTV2AudioSystem system = ring.Status().audioSystem;
     ring.Play({NTV2_IS_VALID_AUDIO_SYSTEM(system) ? &_board.state.audio[system] : nullptr,
                RasterOf(_board.Format(_channel)).canonical});
@@ -87,8 +87,8 @@ void Settle(Board& _board, int _channel, int64_t _frames = 1) {
 void InputInterrupt(SignalFlow& _flow, Board& _board, int _channel, bool _firstField) {
     if (!_board.state.channels[_channel].inputInterrupt || !_flow.HasInputSignal(_board, _channel)) return;
     _board.channels[_channel].input.Raise();
-    Circulation& ring = _board.channels[_channel].ring;
-    if (_firstField && ring.IsStarted() && ring.IsInput()) ring.Capture(_flow.Captured(_board, _channel));
+    Circulation& ring = _board.channels[_channel].inputRing;
+    if (_firstField && ring.IsStarted()) ring.Capture(_flow.Captured(_board, _channel));
 }
 
 }  // namespace
@@ -145,9 +145,9 @@ void Studio::Skip(Time _time) {
     for (Board& board : boards) {
         for (int channel = 0; channel < kMaxChannels && !board.state.interruptsStopped; ++channel) {
             Settle(board, channel, _time / board.Period(channel));
-            Circulation& ring = board.channels[channel].ring;
-            if (ring.WouldDrop()) {
-                ring.CountDrops(static_cast<ULWord>(_time / board.Period(channel)));
+            for (const bool input : {true, false}) {
+                Circulation& ring = board.channels[channel].Engine(input);
+                if (ring.WouldDrop()) ring.CountDrops(static_cast<ULWord>(_time / board.Period(channel)));
             }
         }
     }

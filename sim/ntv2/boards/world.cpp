@@ -185,8 +185,8 @@ void World::AdvanceTo(Time _time) {
     }
 }
 
-void World::NoteTransfer(Channel& _channel) {
-    _channel.ring.CountTransfer();
+void World::NoteTransfer(Channel& _channel, Circulation& _engine) {
+    _engine.CountTransfer();
     _channel.holdingSince.reset();
     if (m_clock == Clock::FreeRunning) m_interrupted.WakeAll();
 }
@@ -237,7 +237,8 @@ bool World::MayRunOn() {
         for (int index = 0; index < kMaxChannels; ++index) {
             Channel& channel = board.channels[index];
             // A channel whose thread waits has done what it wants to do before the next frame.
-            if (next % board.Period(index) == Time::zero() && channel.ring.WouldDrop() && !channel.IsAwaited()) {
+            if (next % board.Period(index) == Time::zero() && board.Reached(index).WouldDrop() &&
+                !channel.IsAwaited()) {
                 const RealTime since = channel.holdingSince.value_or(RealNow());
                 channel.holdingSince = since;
                 held = held || RealNow() - since < kLongestHold;

@@ -40,7 +40,7 @@ public:
     void SetClock(Clock _clock);
     void AdvanceTo(Time _time);
     // Tells the free-running clock that a channel has filled or drained its ring.
-    void NoteTransfer(Channel& _channel);
+    void NoteTransfer(Channel& _channel, Circulation& _engine);
 
     // The waits give up the lock meanwhile, and answer false when their time is over.
     bool AwaitInterrupt(Interrupt& _interrupt, uint64_t _seen);

@@ -95,6 +95,8 @@ public:
     // A stream needs its SFP configured first. Configuring a receiver switches it off.
     bool SetRxStreamConfiguration(eSFP _sfp, NTV2Stream _stream, const rx_2110Config& _config);
     bool SetRxStreamEnable(eSFP _sfp, NTV2Stream _stream, bool _enable);
+    bool GetRxStreamConfiguration(eSFP _sfp, NTV2Stream _stream, rx_2110Config& _config);
+    bool GetRxStreamEnable(eSFP _sfp, NTV2Stream _stream, bool& _enabled);
     bool SetTxStreamConfiguration(NTV2Stream _stream, const tx_2110Config& _config);
     bool GetTxStreamConfiguration(NTV2Stream _stream, tx_2110Config& _config);
     bool SetTxStreamEnable(NTV2Stream _stream, bool _enableSfp1, bool _enableSfp2 = false);

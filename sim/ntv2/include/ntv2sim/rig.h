@@ -84,6 +84,7 @@ public:
     // Changes settings as another program or a fault would, such as `ready` and `interruptsStopped`.
     void Change(const std::function<void(BoardState&)>& _change, int _board = 0);
     NTV2VideoFormat VideoFormat(ChannelId _channel);
+    // Of the engine that the SDK's calls reach: that of the frame store's mode.
     ChannelStatus Status(ChannelId _channel);
     // The timecode that AutoCirculate last put into an output slot, the LTC connectors included.
     NTV2_RP188 OutputTimecode(NTV2TCIndex _slot, int _board = 0);
