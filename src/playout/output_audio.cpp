@@ -43,7 +43,7 @@ std::span<uint8_t> OutputAudio::Next() {
 }
 
 std::span<uint8_t> OutputAudio::Silence() {
-    const auto bytes = static_cast<size_t>(m_audBuffer.SamplesToBytes(CountOf(m_repeatCadenceFrame)));
+    const auto bytes = static_cast<size_t>(m_audBuffer.SamplesToBytes(CountOf(m_cadenceFrame)));
     if (m_silence.size() < bytes) m_silence.resize(bytes);
     return {m_silence.data(), bytes};
 }
@@ -68,9 +68,13 @@ int OutputAudio::Remove(int _samples) {
     return left;
 }
 
-// What piled up would put the sound behind the picture for good.
+// What piled up would put the sound behind the picture for good. At a fractional rate the board's frames and the
+// host's differ by a sample while a repeat stands between them, and that sample is not piled up.
 void OutputAudio::DropOverflow(int _left) {
-    if (_left <= std::max(m_props->GetAttribute<int>(L"audio_overflow.max_count", 1), 1)) return;
+    uint32_t phase = 0;
+    const int first = CountOf(phase);
+    const int varies = CountOf(phase) != first || CountOf(phase) != first ? 1 : 0;
+    if (_left <= std::max(m_props->GetAttribute<int>(L"audio_overflow.max_count", 1), 1) + varies) return;
     if (!m_props->GetAttribute<bool>(L"audio_overflow.reset", true)) return;
     KX_LOG(kLogWarning, L"AUDIO BUFFER OVERFLOW!!! Audio_samples:%d Will remove all audio.", _left);
     Remove(_left - 1);

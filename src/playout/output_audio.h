@@ -23,9 +23,9 @@ public:
     // Takes the next block, filled up with silence. It is good until the next one is taken.
     std::span<uint8_t> Next();
     // A block of silence for a picture that goes once more: the board plays the blocks of its transfers as one
-    // stream, so a repeat without sound would put the sound ahead of the pictures after it. The repeats have a cadence
-    // of their own, so that the blocks of the host's frames stay in step with the host's cadence. What is queued waits
-    // for the next frame. Good until the next block is taken.
+    // stream, at its own cadence from the start, so a repeat without sound would put the sound ahead of the pictures
+    // after it, and one of another length would move each picture's sound off the start of its frame. What is queued
+    // waits for the next frame. Good until the next block is taken.
     std::span<uint8_t> Silence();
 
 private:
@@ -37,8 +37,7 @@ private:
     const XMLParse::XMLNodePtr m_props;
     MAudioBuffer2 m_audBuffer;
     std::vector<uint8_t> m_silence;
-    uint32_t m_cadenceFrame = 0;
-    uint32_t m_repeatCadenceFrame = 0;
+    uint32_t m_cadenceFrame = 0;  // of all blocks, as the board counts its frames
 };
 
 }  // namespace kx

@@ -42,7 +42,7 @@ OutputClaim::OutputClaim(const BoardChannel& _board, OutputPlan _plan, XMLParse:
     int unused = 0;
     _ipConfig.SetupBoard2110({m_board, m_changes}, m_plan.format.video, unused);
     StopAbandonedRings(m_board, m_plan.format.video, m_multiformat, m_locks);
-    KX_BOARD_MUST(m_board.card.AutoCirculateStart(m_board.Channel()));
+    InitRing();
 }
 
 // Below 4K the output goes on showing its last picture, until the next start.
@@ -163,12 +163,30 @@ std::optional<NTV2AudioSystem> OutputClaim::TakeSound(NTV2AudioSystem _system) {
     if (SharedSetting::UnlessReliedOn(m_board, setting, [&] { m_changes.Share(m_board, setting); })) {
         KX_LOG(kLogTrace, L"(%ws, Ch:%d) - plays its sound on audio system %d", m_board.name.deviceName.c_str(),
                m_board.Channel(), _system + 1);
+        StopAbandonedRingsOf(_system);
         return _system;
     }
     KX_LOG(kLogWarning,
            L"(%ws, Ch:%d) - audio system %d plays the sound of another output: this one goes out WITHOUT SOUND",
            m_board.name.deviceName.c_str(), m_board.Channel(), _system + 1);
     return std::nullopt;
+}
+
+// A playout's stop below 4K leaves its ring running, with its audio system, and nobody holds its channel. AJA's driver
+// stops a system's playback at each frame that such a ring runs dry, and so would break this output's sound. Stopped,
+// its frame store still shows the last picture.
+void OutputClaim::StopAbandonedRingsOf(NTV2AudioSystem _system) const {
+    for (const NTV2Channel channel : ChannelsFrom(NTV2_CHANNEL1, NTV2DeviceGetNumFrameStores(m_board.model))) {
+        if (channel == m_board.Channel() || m_locks.Holds(channel) || m_locks.IsSomeoneElses(channel)) continue;
+        AUTOCIRCULATE_STATUS status;
+        if (!m_board.card.AutoCirculateGetStatus(channel, status) || status.IsStopped() ||
+            status.GetAudioSystem() != _system) {
+            continue;
+        }
+        KX_LOG(kLogTrace, L"(%ws, Ch:%d) - an abandoned ring that plays audio system %d stops",
+               m_board.name.deviceName.c_str(), channel, _system + 1);
+        KX_BOARD_TRY(m_board.card.AutoCirculateStop(channel, false));
+    }
 }
 
 void OutputClaim::Init(XMLParse::XMLNodeImpl& _props) {
@@ -213,10 +231,14 @@ void OutputClaim::Init(XMLParse::XMLNodeImpl& _props) {
                    m_board.name.deviceName.c_str());
         }
     }
+    m_audioSystem = audioSystem;
+}
 
+// The ring is set up last, once the picture's way out is: its start is the thread's.
+void OutputClaim::InitRing() {
     const RingSetupLock lock;
     KX_BOARD_MUST(m_board.card.AutoCirculateInitForOutput(
-        m_board.Channel(), kRingFrames, audioSystem.value_or(NTV2_AUDIOSYSTEM_INVALID), kRingOptions));
+        m_board.Channel(), kRingFrames, m_audioSystem.value_or(NTV2_AUDIOSYSTEM_INVALID), kRingOptions));
     m_changes.OnUndo(
         [channel = m_board.Channel()](CNTV2Card& _card) { return _card.AutoCirculateStop(channel, true); });
 }

@@ -28,6 +28,7 @@ public:
     void Keep() noexcept { m_changes.Keep(m_plan.layout == OutputPlan::Layout::Single); }
 
     const OutputPlan& Plan() const noexcept { return m_plan; }
+    bool IsMultiformat() const noexcept { return m_multiformat; }
     const AudProps& AudioFormat() const noexcept { return m_audioFormat; }
 
     // For each frame that is sent.
@@ -50,12 +51,15 @@ private:
     bool UsesTheMixer(NTV2Channel _neighbour) const;
     void TakeFormat(bool _wantsMultiformat);
     std::optional<NTV2AudioSystem> TakeSound(NTV2AudioSystem _system);
+    void StopAbandonedRingsOf(NTV2AudioSystem _system) const;
     void Init(XMLParse::XMLNodeImpl& _props);
+    void InitRing();
 
     const BoardChannel& m_board;
     const OutputPlan m_plan;
     bool m_multiformat = false;
     AudProps m_audioFormat{};
+    std::optional<NTV2AudioSystem> m_audioSystem;
 
     // Given back in reverse order: the locks last.
     ChannelLocks m_locks;

@@ -19,6 +19,9 @@ namespace {
 
 constexpr int kBufferMinWhenMissing = 2;
 constexpr int kLeastOnBoard = 2;
+// In interrupts after the first frame, which come for each field: a host that plays in time sends its second within
+// one frame.
+constexpr int kLongestWaitForASecondFrame = 4;
 constexpr DWORD kAfterFailedWaitMs = 1;
 
 // What goes wrong in one part of a frame is logged, and the rest of the frame still plays.
@@ -34,6 +37,12 @@ ULWord Field2StartLine(NTV2Standard _standard) {
     return lines.smpteSecondActiveLine - lines.smpteFirstActiveLine + 1;
 }
 
+// As AJA's driver: a picture whose standard is not progressive, and that is not of level B, interrupts at each field,
+// and the engine acts at the first only.
+bool InterruptsPerField(NTV2VideoFormat _format) {
+    return !NTV2_IS_PROGRESSIVE_STANDARD(GetNTV2StandardFromVideoFormat(_format)) && !IsVideoFormatB(_format);
+}
+
 }  // namespace
 
 RunningOutput::RunningOutput(const BoardChannel& _board, OutputPlan _plan, OutputOwner _owner,
@@ -45,7 +54,8 @@ RunningOutput::RunningOutput(const BoardChannel& _board, OutputPlan _plan, Outpu
       m_frameRate(NTV2Format2FrameRate(m_claim.Plan().format.video, RateFolding::Exact)),
       m_outputsVanc(OutputsVanc(m_claim.Plan(), *m_owner.props)),
       m_slot(std::make_shared<FrameSlot>(m_claim.AudioFormat(), m_frameRate, m_owner.props)),
-      m_timecode(_board.model, m_claim.Plan(), m_frameRate) {
+      m_timecode(_board.model, m_claim.Plan(), m_frameRate),
+      m_interruptsPerField(InterruptsPerField(m_claim.Plan().format.video)) {
     if (!m_transfer.acANCBuffer.Allocate(kAncBufferBytes) || !m_transfer.acANCField2Buffer.Allocate(kAncBufferBytes))
         Throw(E_OUTOFMEMORY);
     m_owner.statistics.Stat_Reset();
@@ -60,7 +70,11 @@ RunningOutput::~RunningOutput() {
     m_thread.Stop();
     ComBoundary([this] { m_board.card.UnsubscribeOutputVerticalEvent(m_board.Channel()); });
     if (m_lastPicture && m_claim.Plan().layout == OutputPlan::Layout::Single) {
-        TryPart(L"last picture", [this] { SendLastPictureWithoutPackets(); });
+        TryPart(L"last picture", [this] {
+            SendLastPictureWithoutPackets();
+            // What the host sent before a stop that came first goes on air too.
+            if (!m_ringStarted) m_ringStarted = KX_BOARD_TRY(m_board.card.AutoCirculateStart(m_board.Channel()));
+        });
     }
     BoardStartLock::TakeForStop(m_boardTurn, m_board.name);
 }
@@ -91,7 +105,11 @@ void RunningOutput::FeedBoard() {
     AUTOCIRCULATE_STATUS status;
     const bool known = KX_BOARD_TRY(m_board.card.AutoCirculateGetStatus(m_board.Channel(), status));
     if (known) AskForLtcOutputs(status);
-    if (!known || !WantsFrame(status)) return WaitForInterrupt(status);
+    if (known && !m_ringStarted && !WantsFrame(status)) return FillBeforeTheStart(status);
+    if (!known || !WantsFrame(status)) {
+        WaitForInterrupt(status);
+        return;
+    }
     // Until the first transfer nothing is on air, and the thread waits for the host. From then on it sees each
     // interrupt, whether the host keeps ahead of the board or puts each frame just in time; only a put that already
     // waits for the place is waited for, so that a host that keeps ahead fills the ring.
@@ -104,11 +122,43 @@ void RunningOutput::FeedBoard() {
         return OnNextFrame(*frame);
     }
     if (!followsInterrupts || !m_thread.IsWanted()) return;
-    // A transfer goes on air at the second interrupt. With one frame left and nothing new, the ring would run dry, and
-    // the board would repeat its last frame with that frame's packets: the last picture goes once more without them.
-    // A frame that the host stores meanwhile is taken in the next pass, behind it.
-    if (status.GetBufferLevel() <= 1 && SendLastPictureWithoutPackets()) return;
+    if (!m_ringStarted) return FillBeforeTheStart(status);
+    // A transfer goes on air at the second interrupt. With one frame left and nothing new when the board is about to
+    // choose its next frame, the ring would run dry, and the board would repeat its last frame with that frame's
+    // packets: the last picture goes once more without them. A frame that the host stores meanwhile is taken in the
+    // next pass, behind it.
+    if (status.GetBufferLevel() <= 1 && BoardChoosesAtTheNextInterrupt() && SendLastPictureWithoutPackets()) return;
     WaitForInterrupt(status);
+}
+
+// The board chooses its next frame at a frame's first interrupt. In the first field of an interlaced picture a host
+// that plays in time still has a field to send its frame. The field is the board's own, so a thread that wakes late
+// sees where the board is. Without multi-format mode AJA's driver follows the first channel's field.
+bool RunningOutput::BoardChoosesAtTheNextInterrupt() const {
+    if (!m_interruptsPerField) return true;
+    const NTV2Channel timing = m_claim.IsMultiformat() ? m_board.Channel() : NTV2_CHANNEL1;
+    NTV2FieldID field = NTV2_FIELD_INVALID;
+    return !KX_BOARD_TRY(m_board.card.GetOutputFieldID(timing, field)) || field != NTV2_FIELD0;
+}
+
+// A ring started before its first frames would put on air whatever the memory of its start frame holds, and AJA's
+// driver would then start the sound late and out of step with the pictures; one started with a single frame does the
+// same when the second comes after the first interrupt. So the ring starts once two frames are on the board. A repeat
+// would put every later picture of a fractional rate on another step of the board's sound cadence than the host's,
+// so only a host that sends no second frame for some interrupts gets its last picture once more, without packets and
+// in silence, as a host that is late gets it.
+// Not after a wait that the board did not answer: its interrupt may be just coming, and with it the board's first
+// choice, before the host has had a frame's time to send its third.
+void RunningOutput::FillBeforeTheStart(const AUTOCIRCULATE_STATUS& _status) {
+    if (_status.GetBufferLevel() >= kLeastOnBoard && !m_lastWaitUnanswered) return StartRing(_status);
+    if (m_interruptsBeforeTheStart >= kLongestWaitForASecondFrame && SendLastPictureWithoutPackets()) return;
+    if (WaitForInterrupt(_status)) ++m_interruptsBeforeTheStart;
+}
+
+// A ring that the board does not start is tried again after an interrupt.
+void RunningOutput::StartRing(const AUTOCIRCULATE_STATUS& _status) {
+    m_ringStarted = KX_BOARD_TRY(m_board.card.AutoCirculateStart(m_board.Channel()));
+    if (!m_ringStarted) WaitForInterrupt(_status);
 }
 
 // A playout that does not have them asks again after each second of frames played, so that they go on when the one
@@ -129,15 +179,17 @@ bool RunningOutput::WantsFrame(const AUTOCIRCULATE_STATUS& _status) const {
     return _status.CanAcceptMoreOutputFrames() && _status.GetBufferLevel() < static_cast<ULWord>(wanted);
 }
 
-// A wait that the board refuses comes back at once, and must not make the thread spin.
-void RunningOutput::WaitForInterrupt(const AUTOCIRCULATE_STATUS& _status) {
+// A wait that the board refuses comes back at once, and must not make the thread spin. True when an interrupt came.
+bool RunningOutput::WaitForInterrupt(const AUTOCIRCULATE_STATUS& _status) {
     if (!m_subscribed) m_subscribed = m_board.card.SubscribeOutputVerticalEvent(m_board.Channel());
     const int64_t start = m_clock.GetTime();
-    if (!m_subscribed || !m_board.card.WaitForOutputVerticalInterrupt(m_board.Channel(), 1))
-        m_thread.WaitForStop(kAfterFailedWaitMs);
+    const bool interrupted = m_subscribed && m_board.card.WaitForOutputVerticalInterrupt(m_board.Channel(), 1);
+    if (!interrupted) m_thread.WaitForStop(kAfterFailedWaitMs);
+    m_lastWaitUnanswered = m_subscribed && !interrupted;
     KX_LOG(kLogTrace, L"WAIT VSYNC (Time:%ws) Step:%s Status:%d Output Avail:%d Dropped:%d Played:%d",
            Time2Str(m_clock.GetTime() - start).c_str(), StepTimes().c_str(), _status.GetState(),
            _status.GetNumAvailableOutputFrames(), _status.GetDroppedFrameCount(), _status.GetProcessedFrameCount());
+    return interrupted;
 }
 
 void RunningOutput::OnNextFrame(const PlayableFrame& _frame) {

@@ -38,7 +38,10 @@ private:
     void RunThread();
     void FeedBoard();
     bool WantsFrame(const AUTOCIRCULATE_STATUS& _status) const;
-    void WaitForInterrupt(const AUTOCIRCULATE_STATUS& _status);
+    bool WaitForInterrupt(const AUTOCIRCULATE_STATUS& _status);
+    bool BoardChoosesAtTheNextInterrupt() const;
+    void FillBeforeTheStart(const AUTOCIRCULATE_STATUS& _status);
+    void StartRing(const AUTOCIRCULATE_STATUS& _status);
     void AskForLtcOutputs(const AUTOCIRCULATE_STATUS& _status);
     void OnNextFrame(const PlayableFrame& _frame);
     void InsertAncillary(const PlayableFrame& _frame);
@@ -60,7 +63,13 @@ private:
     // The thread's own.
     AUTOCIRCULATE_TRANSFER m_transfer;
     OutputTimecode m_timecode;
+    const bool m_interruptsPerField;
     bool m_subscribed = false;
+    // The ring starts once the host's first frames are on the board.
+    bool m_ringStarted = false;
+    int m_interruptsBeforeTheStart = 0;
+    // The last wait for an interrupt ended without one.
+    bool m_lastWaitUnanswered = false;
     bool m_drivesLtc = false;
     ULWord m_nextLtcRequest = 0;  // in frames played
     MClock m_clock;

@@ -49,7 +49,7 @@ TEST(PlayoutAudio, ARepeatLeavesTheSamplesThatWait) {
     const Frame first = studio.Picture(eMVF_NTSC, 0, 1);
     PutAudio(first, kMono, Ramp(1, 2 * 8008 / 5));
     player.Play(first);
-    studio.rig.Step(3);
+    ASSERT_TRUE(studio.rig.StepWhenWaiting(NTV2_CHANNEL4, 3));
     ASSERT_GT(studio.rig.Status(NTV2_CHANNEL4).transfers, 1U);
     for (uint32_t number = 2; number < 4; ++number) player.Play(studio.Picture(eMVF_NTSC, 0, number));
 
@@ -106,7 +106,8 @@ TEST(PlayoutAudio, HostMayReplaceTheSamplesOfAFrameThatStillWaits) {
     frame->AudioPut(nullptr, 0, nullptr);
     PutAudio(frame, kMono, Samples(1920));
 
-    studio.rig.Step(2);
+    // The ring starts at the first interrupt, and at the second has room.
+    ASSERT_TRUE(studio.rig.StepWhenWaiting(NTV2_CHANNEL1, 2));
     ASSERT_TRUE(studio.rig.WaitForTransfers(NTV2_CHANNEL1, 3));
     const std::vector<ntv2sim::Frame> frames = studio.Recorded(Sdi(1));
     ASSERT_EQ(frames.size(), 2U);

@@ -150,7 +150,7 @@ TEST(PlayoutObject, RingIsFilledToTheMinimumAndThenAFrameIsDropped) {
 }
 
 TEST(PlayoutObject, FailedStartGivesAllBackAndTheNextFramePlays) {
-    for (const char* call : {"SetVideoFormat", "Connect", "AutoCirculateInitForOutput", "AutoCirculateStart"}) {
+    for (const char* call : {"SetVideoFormat", "Connect", "AutoCirculateInitForOutput"}) {
         SCOPED_TRACE(call);
         Studio studio(DEVICE_ID_CORVID24);
         const Player player(studio.rig, 0, {{L"bypass12.enable", L"true"}});
@@ -164,6 +164,18 @@ TEST(PlayoutObject, FailedStartGivesAllBackAndTheNextFramePlays) {
         player.Show(frame);
         EXPECT_TRUE(studio.Shows(Sdi(1), frame));
     }
+}
+
+// The ring starts only once the host's first frames are on the board, after the start has succeeded.
+TEST(PlayoutObject, RingThatTheBoardDoesNotStartIsStartedAtTheNextInterrupt) {
+    Studio studio;
+    const Player player(studio.rig);
+    const Frame frame = studio.Picture();
+    studio.rig.FailOnce("AutoCirculateStart");
+    player.Show(frame);
+    ASSERT_TRUE(studio.rig.StepWhenWaiting(NTV2_CHANNEL1));
+    EXPECT_EQ(studio.rig.Status(NTV2_CHANNEL1).starts, 1U);
+    EXPECT_TRUE(studio.Shows(Sdi(1), frame));
 }
 
 TEST(PlayoutObject, RingThatSomebodyStoppedIsStartedAgain) {

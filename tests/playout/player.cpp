@@ -28,12 +28,13 @@ bool Player::IsBusy(int _device) const {
     return busy != 0;
 }
 
-// A start takes its first frame at once; after it the output takes each frame at the next interrupt.
+// A start takes its first frame at once, into a ring that it starts once it has a second; after it the output takes
+// each frame at the next interrupt.
 void Player::Send(const Frame& _frame) const {
     const ntv2sim::ChannelStatus before = m_rig.Status(m_store);
     ASSERT_EQ(Put(_frame), S_OK);
     // A restart first sends the picture on air once more, without its packets, to the ring that it then ends.
-    const bool started = m_rig.Status(m_store).starts != before.starts;
+    const bool started = m_rig.Status(m_store).state == NTV2_AUTOCIRCULATE_INIT;
     if (!started) {
         ASSERT_TRUE(m_rig.StepWhenWaiting(m_store));
         return;
@@ -49,9 +50,26 @@ void Player::Play(const Frame& _frame) const {
     ASSERT_TRUE(m_rig.StepWhenWaiting(m_store));
 }
 
+// In a ring that runs, the frames already there go on air first, one at each of the board's choices, and then the
+// host's, which the output takes before it would repeat a picture. One that a host starts, or restarts for a new
+// format, with a single frame starts once the output has waited some frames for a second, and puts it on air then.
 void Player::Show(const Frame& _frame) const {
+    constexpr int kLongestStart = 8;
+    const ntv2sim::ChannelStatus before = m_rig.Status(m_store);
     Play(_frame);
+    const auto runs = [&](bool _same) {
+        const ntv2sim::ChannelStatus now = m_rig.Status(m_store);
+        return now.state == NTV2_AUTOCIRCULATE_RUNNING && (now.starts == before.starts) == _same;
+    };
+    if (before.state == NTV2_AUTOCIRCULATE_RUNNING && runs(true)) {
+        const auto onAir = [&] { return m_rig.Status(m_store).processed > before.processed + before.level; };
+        for (int step = 0; !onAir() && step < kLongestStart; ++step) ASSERT_TRUE(m_rig.StepWhenWaiting(m_store));
+        EXPECT_TRUE(onAir()) << "the frame did not go on air";
+        return;
+    }
     ASSERT_TRUE(m_rig.StepWhenWaiting(m_store));
+    for (int step = 0; !runs(false) && step < kLongestStart; ++step) ASSERT_TRUE(m_rig.StepWhenWaiting(m_store));
+    EXPECT_TRUE(runs(false)) << "the ring did not start";
 }
 
 Studio::Studio(NTV2DeviceID _model) {

@@ -278,8 +278,8 @@ TEST(PlayoutRouting, QuadrantsReachTheMonitorAndAfterALineOutChangeHdmi) {
     EXPECT_FALSE(studio.rig.Look(Hdmi()));
 
     player.Set(L"line-out", L"hdmi");
-    EXPECT_EQ(studio.rig.Status(NTV2_CHANNEL1).starts, 2U);
     player.Show(frame);
+    EXPECT_EQ(studio.rig.Status(NTV2_CHANNEL1).starts, 2U);
     EXPECT_TRUE(studio.Shows(Hdmi(), frame));
 }
 
@@ -292,7 +292,7 @@ TEST(PlayoutRouting, FailedStartInOneFormatModePutsBackTheRoutesThatItCleared) {
     });
     const Player player(studio.rig, 0, {{L"multiformat", L"false"}});
     const ntv2sim::BoardState found = studio.rig.State();
-    studio.rig.FailOnce("AutoCirculateStart");
+    studio.rig.FailOnce("AutoCirculateInitForOutput");
     EXPECT_TRUE(FAILED(player.Put(studio.Picture(eMVF_4K_UHD_25p))));
     // The driver sets up SDI 6 again from the route that is put back, and keeps what it set for the links of the start.
     EXPECT_EQ(WithoutDerived(studio.rig.State(), false), WithoutDerived(found, false));
@@ -327,7 +327,7 @@ TEST(PlayoutRouting, FailedStartPutsBackKeyingHdmiAndAudioSettings) {
         });
         const Player player(studio.rig, device, settings);
         const ntv2sim::BoardState found = studio.rig.State();
-        studio.rig.FailOnce("AutoCirculateStart");
+        studio.rig.FailOnce("AutoCirculateInitForOutput");
         EXPECT_TRUE(FAILED(player.Put(studio.Picture(format, fourCC))));
         const bool routes12G = NTV2DeviceCanDo12gRouting(model);
         EXPECT_EQ(WithoutDerived(studio.rig.State(), routes12G), WithoutDerived(found, routes12G));

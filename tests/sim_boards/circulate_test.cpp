@@ -262,7 +262,6 @@ TEST(Circulate, AWrongCallFailsAndIsRecorded) {
     const size_t picture = GetVideoWriteSize(kSd, kYcbcr);
     const std::pair<const char*, std::function<bool(Workbench&)>> cases[] = {
         {"video beyond the frame", [&](Workbench& _b) { return transfer(_b, NTV2_CHANNEL1, picture + 4, 0); }},
-        {"broken sample", [&](Workbench& _b) { return transfer(_b, NTV2_CHANNEL1, picture, 9); }},
         {"video buffer short", [&](Workbench& _b) { return transfer(_b, NTV2_CHANNEL2, picture / 2, 0); }},
         {"ring full",
          [&](Workbench& _b) {
@@ -325,6 +324,144 @@ TEST(Circulate, FrameStore1OfACorvid1CannotPlay) {
               std::vector<std::string>{"Corvid - 0: AutoCirculateInitForOutput: frame store 1 cannot play"});
     bench.TakeMisuses();
     EXPECT_TRUE(bench.card.AutoCirculateInitForOutput(NTV2_CHANNEL2));
+}
+
+}  // namespace
+}  // namespace ntv2sim::test
+
+namespace ntv2sim::test {
+namespace {
+
+// 625 lines at 25 frames have 1920 samples in each frame.
+constexpr size_t kSdSamples = 1920;
+constexpr int kSystemChannels = 8;
+
+// Each sample of frame _number's sound names the frame and the sample.
+std::vector<int32_t> SoundOf(uint32_t _number, size_t _samples = kSdSamples) {
+    std::vector<int32_t> sound(_samples * kSystemChannels);
+    for (size_t i = 0; i < sound.size(); ++i) sound[i] = static_cast<int32_t>(_number << 16U | (i / kSystemChannels));
+    return sound;
+}
+
+bool SendFrame(Workbench& _bench, uint32_t _number, size_t _samples = kSdSamples) {
+    HostFrame frame;
+    frame.video = Picture::Pattern(kSd, false, _number).Bytes();
+    frame.audio = SoundOf(_number, _samples);
+    return frame.Transfer(_bench.card, NTV2_CHANNEL1);
+}
+
+// What went out in one frame's time: the picture's number, and that of the frame whose sound began it, 0 for silence.
+struct OnWire {
+    uint32_t picture;
+    uint32_t sound;
+    bool operator==(const OnWire&) const = default;
+};
+
+std::vector<OnWire> Wire(Workbench& _bench) {
+    std::vector<OnWire> wire;
+    for (const Frame& frame : _bench.rig.TakeRecorded(Sdi(1))) {
+        const int32_t first = frame.audio.samples.empty() ? 0 : frame.audio.samples[0];
+        wire.push_back(
+            {Picture::PatternNumber(frame.picture.Bytes()).value_or(0), static_cast<uint32_t>(first) >> 16U});
+    }
+    return wire;
+}
+
+// Sends frames from _number on, each with _samples of sound, until the ring holds three, as the module's thread does,
+// and steps once.
+void KeepThreeAhead(Workbench& _bench, uint32_t& _number, size_t _samples = kSdSamples) {
+    while (_bench.rig.Status(NTV2_CHANNEL1).level < 3) ASSERT_TRUE(SendFrame(_bench, _number++, _samples));
+    _bench.rig.Step();
+}
+
+// Three frames sent, and the ring started, as AJA's player does.
+uint32_t StartFilled(Workbench& _bench) {
+    _bench.Loop(kSd, kYcbcr, Ring::Initialised);
+    uint32_t number = 1;
+    while (number <= 3) EXPECT_TRUE(SendFrame(_bench, number++));
+    EXPECT_TRUE(_bench.card.AutoCirculateStart(NTV2_CHANNEL1));
+    _bench.rig.Record(Sdi(1), 100);
+    return number;
+}
+
+// AJA's driver starts playback at the first interrupt when the start frame was sent before the start, so that each
+// frame's sound plays with it, sample for sample.
+TEST(Circulate, FramesSentBeforeTheStartPlayWithTheirOwnSoundFromTheFirst) {
+    Workbench bench;
+    uint32_t number = StartFilled(bench);
+    for (int step = 0; step < 10; ++step) KeepThreeAhead(bench, number);
+
+    const std::vector<Frame> frames = bench.rig.TakeRecorded(Sdi(1));
+    ASSERT_EQ(frames.size(), 10U);
+    for (uint32_t played = 1; played <= 10; ++played) {
+        SCOPED_TRACE(played);
+        const Frame& frame = frames[played - 1];
+        EXPECT_EQ(Picture::PatternNumber(frame.picture.Bytes()), played);
+        EXPECT_TRUE(frame.audio.samples == SoundOf(played));
+    }
+}
+
+// AJA's driver's AutoCircStart puts the start frame on air at once, whatever its memory holds. Finding no frame sent,
+// it asks for two sound restarts: the next two transfers write their sound at the start of the buffer, and playback
+// starts when a frame whose sound begins there goes on air. Its check of 10 ms restarts the sound later.
+TEST(Circulate, AStartBeforeAnyTransferShowsTheStartFramesMemoryAndPutsTheSoundOutOfStep) {
+    Workbench bench;
+    // An earlier ring left a picture in the start frame.
+    bench.Loop(kSd, kYcbcr, Ring::Initialised);
+    ASSERT_TRUE(SendFrame(bench, 99));
+    ASSERT_TRUE(bench.card.AutoCirculateStop(NTV2_CHANNEL1));
+    bench.StartOutput(NTV2_CHANNEL1);
+    bench.rig.Record(Sdi(1), 100);
+    uint32_t number = 1;
+    for (int step = 0; step < 14; ++step) KeepThreeAhead(bench, number);
+
+    EXPECT_EQ(Wire(bench), std::vector<OnWire>({{99, 0},
+                                                {1, 0},
+                                                {2, 4},
+                                                {3, 0},
+                                                {4, 6},
+                                                {5, 7},
+                                                {6, 8},
+                                                {7, 9},
+                                                {8, 10},
+                                                {9, 0},
+                                                {10, 0},
+                                                {11, 11},
+                                                {12, 12},
+                                                {13, 13}}));
+}
+
+// AJA's driver compares where playback is with where the sound of the frame going on air begins, and restarts it when
+// they are more than 10 ms apart. It takes sound of any size.
+TEST(Circulate, SoundMoreThan10MsFromItsPictureIsRestarted) {
+    struct Case {
+        const char* name;
+        size_t fourthFrame;  // samples of frame 4's sound
+        std::vector<OnWire> wire;
+    };
+    const Case cases[] = {
+        {"2 ms short", kSdSamples - 100, {{4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}}},
+        {"12.5 ms short", kSdSamples - 600, {{4, 4}, {5, 5}, {6, 0}, {7, 0}, {8, 8}}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Workbench bench;
+        uint32_t number = StartFilled(bench);
+        KeepThreeAhead(bench, number);
+        KeepThreeAhead(bench, number, test.fourthFrame);
+        for (int step = 0; step < 6; ++step) KeepThreeAhead(bench, number);
+
+        std::vector<OnWire> wire = Wire(bench);
+        wire.erase(wire.begin(), wire.begin() + 3);
+        wire.resize(test.wire.size());
+        EXPECT_EQ(wire, test.wire);
+    }
+
+    Workbench bench;
+    bench.Loop(kSd);
+    HostFrame frame;
+    frame.audio.resize(9);
+    EXPECT_TRUE(frame.Transfer(bench.card, NTV2_CHANNEL1)) << "no whole number of samples";
 }
 
 }  // namespace

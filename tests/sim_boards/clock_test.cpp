@@ -8,14 +8,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Keeps three frames in the ring of channel 1, each with its number as audio.
+// Keeps three frames in the ring of channel 1, each with its number as audio, and starts a ring that is not started
+// once they are there.
 std::jthread Player(Workbench& _bench) {
     return std::jthread([&](const std::stop_token& _stop) {
         HostFrame frame;
         for (int32_t number = 1; !_stop.stop_requested();) {
             if (_bench.rig.Status(NTV2_CHANNEL1).level < 3) {
-                frame.audio.assign(8, number++);
+                frame.audio.assign(size_t{1920} * 8, number++);
                 frame.Transfer(_bench.card, NTV2_CHANNEL1);
+            } else if (_bench.rig.Status(NTV2_CHANNEL1).state == NTV2_AUTOCIRCULATE_INIT) {
+                _bench.card.AutoCirculateStart(NTV2_CHANNEL1);
             } else {
                 _bench.card.WaitForOutputVerticalInterrupt(NTV2_CHANNEL1);
             }
@@ -82,7 +85,7 @@ TEST(Clocks, SteppedKeepsInStepWithAThread) {
 TEST(Clocks, FreeRunningLosesNoFrameAndCanLeavePicturesUnmoved) {
     Workbench bench(DEVICE_ID_CORVID88, Clock::FreeRunning);
     bench.rig.MovePictures(false);
-    bench.Loop(kSd);
+    bench.Loop(kSd, kYcbcr, Ring::Initialised);
     const std::jthread player = Player(bench);
     ASSERT_TRUE(bench.rig.WaitForTransfers(NTV2_CHANNEL1, 3));
 

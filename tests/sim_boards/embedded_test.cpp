@@ -61,17 +61,21 @@ TEST(Embedded, AudioFollowsItsSystemAndEmbedder) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         Workbench bench;
-        bench.Loop(kSd);
+        bench.Loop(kSd, kYcbcr, Ring::Initialised);
         test.change(bench.card);
+        // Sent before the start, its sound plays with it.
         HostFrame frame;
         frame.audio.assign(size_t{1920} * 8, 0x12345600);
         ASSERT_TRUE(frame.Transfer(bench.card, NTV2_CHANNEL1));
-        bench.rig.Step(2);
+        frame.audio.assign(size_t{1920} * 8, 0);
+        ASSERT_TRUE(frame.Transfer(bench.card, NTV2_CHANNEL1));
+        ASSERT_TRUE(bench.card.AutoCirculateStart(NTV2_CHANNEL1));
+        bench.rig.Step();
 
         const std::vector<int32_t>& audio = bench.Receive(NTV2_CHANNEL2).audio;
         EXPECT_EQ(audio.size(), test.samples);
         EXPECT_EQ(std::ranges::count(audio, 0x12345600), test.heard ? 1920 * 8 : 0);
-        EXPECT_TRUE(IsSilence(bench.Receive(NTV2_CHANNEL2).audio)) << "a repeated frame has no sound";
+        EXPECT_TRUE(IsSilence(bench.Receive(NTV2_CHANNEL2).audio)) << "the next frame's sound follows";
     }
 }
 
@@ -99,7 +103,9 @@ TEST(Embedded, TimecodeTravelsInItsConnectorsSlots) {
     bench.rig.Generate(
         Sdi(3), {.format = kSd, .edit = [](uint32_t, Frame& _frame) { _frame.timecodes.ltc = NTV2_RP188(0, 33, 0); }});
     HostFrame frame;
-    frame.transfer.SetOutputTimeCodes({{NTV2_TCINDEX_SDI1, NTV2_RP188(0, 11, 0)}});
+    // AJA's driver plays a transfer's main VITC, embedded LTC and analog LTC, but not the second field's slots.
+    frame.transfer.SetOutputTimeCodes(
+        {{NTV2_TCINDEX_SDI1, NTV2_RP188(0, 11, 0)}, {NTV2_TCINDEX_SDI1_2, NTV2_RP188(0, 22, 0)}});
     ASSERT_TRUE(frame.Transfer(bench.card, NTV2_CHANNEL1));
     bench.rig.Step(2);
 
@@ -111,6 +117,7 @@ TEST(Embedded, TimecodeTravelsInItsConnectorsSlots) {
     EXPECT_EQ(received(NTV2_TCINDEX_SDI2).fLo, 11U);
     EXPECT_EQ(received(NTV2_TCINDEX_SDI3_LTC).fLo, 33U);
     EXPECT_FALSE(received(NTV2_TCINDEX_SDI1).IsValid());
+    EXPECT_FALSE(received(NTV2_TCINDEX_SDI2_2).IsValid());
 
     // With the bypass on, output 1 repeats input 1, which has none.
     bench.card.WriteRegister(kRegRP188InOut1DBB, 1, 0x800000, 23);

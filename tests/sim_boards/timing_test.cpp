@@ -137,5 +137,40 @@ TEST(Timing, MultiFormatModeRunsOnlyRatesOfOneFamilySideBySide) {
     }
 }
 
+// As AJA's SDK reads it, the field of an output is a bit of a status register, set in the second field; the driver's
+// engines act when it is clear. A progressive picture interrupts once a frame, in its first field.
+TEST(Timing, AnOutputTellsItsFieldByTheBitOfItsStatusRegister) {
+    using namespace std::chrono_literals;
+    Workbench bench;
+    bench.card.SetMultiFormatMode(true);
+    bench.SetUpStores(NTV2_CHANNEL1, 1, kHd);
+    bench.SetUpStores(NTV2_CHANNEL6, 1, NTV2_FORMAT_720p_5000);
+    const auto fields = [&] {
+        std::array<NTV2FieldID, 2> found{NTV2_FIELD_INVALID, NTV2_FIELD_INVALID};
+        EXPECT_TRUE(bench.card.GetOutputFieldID(NTV2_CHANNEL1, found[0]));
+        EXPECT_TRUE(bench.card.GetOutputFieldID(NTV2_CHANNEL6, found[1]));
+        ULWord first = 0;
+        ULWord second = 0;
+        bench.card.ReadRegister(kRegStatus, first);
+        bench.card.ReadRegister(kRegStatus2, second);
+        EXPECT_EQ((first >> 23) & 1U, found[0] == NTV2_FIELD1 ? 1U : 0U);
+        EXPECT_EQ(second & (1U << 7), 0U);
+        return found;
+    };
+    using Fields = std::array<NTV2FieldID, 2>;
+    bench.rig.Step();
+    EXPECT_EQ(fields(), (Fields{NTV2_FIELD0, NTV2_FIELD0}));
+    bench.rig.Advance(20ms);
+    EXPECT_EQ(fields(), (Fields{NTV2_FIELD1, NTV2_FIELD0}));
+    bench.rig.Advance(10ms);
+    EXPECT_EQ(fields(), (Fields{NTV2_FIELD1, NTV2_FIELD0}));
+    bench.rig.Advance(10ms);
+    EXPECT_EQ(fields(), (Fields{NTV2_FIELD0, NTV2_FIELD0}));
+
+    NTV2FieldID field = NTV2_FIELD0;
+    EXPECT_FALSE(bench.card.GetOutputFieldID(NTV2_CHANNEL_INVALID, field));
+    EXPECT_EQ(bench.TakeMisuses(), 1U);
+}
+
 }  // namespace
 }  // namespace ntv2sim::test

@@ -32,9 +32,10 @@ void Workbench::Connect(std::initializer_list<Route> _routes) {
     for (const auto& [input, output] : _routes) EXPECT_TRUE(card.Connect(input, output));
 }
 
-void Workbench::StartOutput(NTV2Channel _channel) {
+void Workbench::StartOutput(NTV2Channel _channel, Ring _ring) {
     EXPECT_TRUE(card.AutoCirculateInitForOutput(_channel, 7, NTV2ChannelToAudioSystem(_channel), kAllOptions) &&
-                card.SubscribeOutputVerticalEvent(_channel) && card.AutoCirculateStart(_channel));
+                card.SubscribeOutputVerticalEvent(_channel) &&
+                (_ring == Ring::Initialised || card.AutoCirculateStart(_channel)));
 }
 
 void Workbench::StartInput(NTV2Channel _channel) {
@@ -45,13 +46,13 @@ void Workbench::StartInput(NTV2Channel _channel) {
                 card.SubscribeInputVerticalEvent(_channel) && card.AutoCirculateStart(_channel));
 }
 
-void Workbench::Loop(NTV2VideoFormat _format, NTV2FrameBufferFormat _layout) {
+void Workbench::Loop(NTV2VideoFormat _format, NTV2FrameBufferFormat _layout, Ring _output) {
     rig.Cable(Sdi(1), Sdi(2));
     SetUpStores(NTV2_CHANNEL1, 2, _format, _layout);
     card.SetSDITransmitEnable(NTV2_CHANNEL1, true);
     Connect({{NTV2_XptSDIOut1Input, NTV2_XptFrameBuffer1YUV}, {NTV2_XptFrameBuffer2Input, NTV2_XptSDIIn2}});
     StartInput(NTV2_CHANNEL2);
-    StartOutput(NTV2_CHANNEL1);
+    StartOutput(NTV2_CHANNEL1, _output);
 }
 
 bool Workbench::Send(NTV2Channel _channel, Bytes _video) {

@@ -30,6 +30,9 @@ struct HostFrame {
     bool Transfer(CNTV2Card& _card, NTV2Channel _channel);
 };
 
+// Whether a set-up starts an output's ring, or leaves it for the test to fill and start.
+enum class Ring { Started, Initialised };
+
 // Fails the test if it ends with a misuse that the test has not taken.
 class Workbench {
 public:
@@ -39,10 +42,10 @@ public:
     void SetUpStores(NTV2Channel _first, UWord _count, NTV2VideoFormat _format, NTV2FrameBufferFormat _layout = kYcbcr);
     void Connect(std::initializer_list<Route> _routes);
     // With the channel's own audio system, timecode and packets.
-    void StartOutput(NTV2Channel _channel);
+    void StartOutput(NTV2Channel _channel, Ring _ring = Ring::Started);
     void StartInput(NTV2Channel _channel);
     // Frame store 1 over SDI 1, a cable and SDI 2 into frame store 2, both started.
-    void Loop(NTV2VideoFormat _format, NTV2FrameBufferFormat _layout = kYcbcr);
+    void Loop(NTV2VideoFormat _format, NTV2FrameBufferFormat _layout = kYcbcr, Ring _output = Ring::Started);
 
     bool Send(NTV2Channel _channel, Bytes _video);
     // Sends the picture and steps until it is on air.

@@ -70,6 +70,8 @@ Frame SendOneFrame(IpStation& _station) {
     const Programme programme(capture.Format(eMVF_HD1080_50i));
     EXPECT_EQ(playout.Put(programme.MakeFrame(*_station.runtime.Factory(), 0).Get()), S_OK);
     EXPECT_TRUE(rig.WaitForTransfers(_station.out, 1));
+    // With no second frame, the output starts its ring two frames after its first.
+    EXPECT_TRUE(rig.StepWhenWaiting(_station.out, 2));
 
     capture.Set(L"capture_cc", L"true");
     capture.Set(L"capture_vanc", L"true");
@@ -209,7 +211,8 @@ TEST(Network, AFailedStartGivesBackTheNetworkThatItFound) {
     json other = OtherNetwork();
     other["transmitVideo2110"][0]["ssrc"] = 2001;
     playout.Set(kIpConfig, AsText(other));
-    station.rig.FailOnce("AutoCirculateStart");
+    // The ring is set up after the network, and a board may have no room for it.
+    station.rig.FailOnce("AutoCirculateInitForOutput");
     EXPECT_FALSE(SUCCEEDED(playout.Put(frame.Get())));
     EXPECT_EQ(NetworkOf(station.rig, station.out.board), found);
 }

@@ -53,11 +53,9 @@ Loop::Loop(ntv2sim::Rig& _rig, const SimRuntime& _runtime, Playout _playout, ntv
 
 void Loop::Run(std::span<Loop* const> _loops, int _frames) {
     for (int frame = 0; frame < _frames; ++frame) {
+        for (Loop* loop : _loops) loop->Play();
         _loops.front()->m_rig.Step();
-        for (Loop* loop : _loops) {
-            loop->Collect();
-            loop->Play();
-        }
+        for (Loop* loop : _loops) loop->Collect();
     }
 }
 
@@ -81,8 +79,9 @@ std::string Loop::Findings() const {
     return findings;
 }
 
-// Just in time: after the interrupt that put the last frame on its way. The first goes to the board at once, the
-// others at the next interrupt, once the output is back in its wait.
+// In time: before the interrupt at which the output takes the frame, which the board then chooses at the next. The
+// first goes to the board at once, the others at that interrupt, once the output is back in its wait. A field-by-field
+// run puts each frame in the first field, after the board has chosen the last.
 void Loop::Play() {
     const Frame frame = m_programme.MakeFrame(*m_runtime.Factory(), m_firstNumber + m_played++).Get();
     AppendFirstChannel(frame, m_soundSent);

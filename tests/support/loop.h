@@ -16,8 +16,8 @@ namespace kx::test {
 
 class Loop {
 public:
-    // The most that a frame takes from its put to a reader: for a host that puts just in time, one interrupt in the
-    // slot, two in the ring, one on air, and one to the reader.
+    // The most that a frame takes from its put to a reader: for a host that puts in time, one interrupt in the slot,
+    // two in the ring, one on air, and one to the reader.
     static constexpr int kStepsOnTheWay = 5;
 
     // Starts both objects, whose channels must be selected. Throws when either does not start.

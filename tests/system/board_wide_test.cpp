@@ -595,7 +595,7 @@ TEST(BoardWide, AGarbledRecordPutsNoValueOnTheBoardThatItsSettingLacks) {
             // A failed start puts back what it found, such as the HDMI output's route, and not what the record holds.
             const BoardState found = station.rig.State();
             record.Garble(bytes);
-            station.rig.FailOnce("AutoCirculateStart");
+            station.rig.FailOnce("AutoCirculateInitForOutput");
             {
                 const Playout failing(station.module, playout.channel);
                 for (const auto& [setting, value] : playout.settings) failing.Set(setting, value);
@@ -801,18 +801,18 @@ protected:
         const Frame picture;
     };
 
-    // Each change that the playout's start makes to the board, up to its ring, which is refused. Between two changes
-    // the board stays as it is, so a start that comes in before each comes in at every state of the other's start.
-    // The ring's Init is left out: it is made under the set-up mutexes of the whole desktop, and held there it would
-    // refuse the starts of every other program beside; the states before and after it are those at the change before
-    // and at the ring's start.
+    // Each change that the playout's start makes to the board, up to its ring's Init, which is refused. Between two
+    // changes the board stays as it is, so a start that comes in before each comes in at every state of the other's
+    // start. The ring's Init is left out: it is made under the set-up mutexes of the whole desktop, and held there it
+    // would refuse the starts of every other program beside; the state before it is that at the change before, and the
+    // undo's changes come after it.
     static std::vector<TracedCall> ChangesOfTheStart() {
         Bench bench(std::get<Interleaving>(GetParam()));
-        bench.station.rig.FailOnce("AutoCirculateStart");
+        bench.station.rig.FailOnce("AutoCirculateInitForOutput");
         bench.station.rig.StartTrace();
         EXPECT_FALSE(SUCCEEDED(bench.playout.Put(bench.picture.Get())));
         std::vector<TracedCall> calls = bench.station.rig.StopTrace();
-        const auto ring = std::ranges::find(calls, "AutoCirculateStart", &TracedCall::name);
+        const auto ring = std::ranges::find(calls, "AutoCirculateInitForOutput", &TracedCall::name);
         if (ring != calls.end()) calls.erase(ring + 1, calls.end());
         std::erase_if(calls, [](const TracedCall& _call) {
             const std::string_view name = _call.name;
@@ -835,7 +835,7 @@ TEST_P(StartBesideAnother, WaitsUntilTheOtherHasKeptOrUndoneItsChanges) {
         const VidProps format = bench.capture.Format(interleaving.captured);
 
         rig.HoldOnce(call.name, call.nth);
-        rig.FailOnce("AutoCirculateStart");
+        rig.FailOnce("AutoCirculateInitForOutput");
         HRESULT played = S_OK;
         std::thread player([&] { played = bench.playout.Put(bench.picture.Get()); });
         EXPECT_TRUE(rig.WaitUntilHeld());

@@ -101,7 +101,8 @@ TEST(ArgbLoopback, BringsThePictureWithinTheConvertersRounding) {
         const uint64_t transfers = station.rig.Status(kOut).transfers;
         ASSERT_EQ(playout.Put(sent.Get()), S_OK);
         ASSERT_TRUE(station.rig.WaitForTransfers(kOut, transfers + 1));
-        station.rig.Step(Loop::kStepsOnTheWay);
+        // A still goes on air once the output has waited for a second frame.
+        ASSERT_TRUE(station.rig.StepWhenWaiting(kOut, Loop::kStepsOnTheWay));
 
         capture.Ask(InfoOf(sent).props.video);
         ASSERT_EQ(capture.Start(), S_OK);

@@ -134,7 +134,8 @@ TEST(Wire, GapSendsTheCueAndCaptionsOnceAndThoseAfterItWholeAndKeepsTheSoundInSt
     const Playout playout(station.module, NTV2_CHANNEL1);
     playout.Set(L"cc_output", L"4");
     station.rig.Record(Sdi(1), 128);
-    // After each interrupt the ring must hold a frame behind the one that goes on air next.
+    // At each of the board's choices the ring must hold a frame behind the one on air: the board never runs dry. The
+    // second field, the last interrupt before the choice, is the thread's time to fill it.
     bool kept = true;
     const auto step = [&](int _frames) {
         for (int frame = 0; frame < _frames; ++frame) {
@@ -142,7 +143,7 @@ TEST(Wire, GapSendsTheCueAndCaptionsOnceAndThoseAfterItWholeAndKeepsTheSoundInSt
                 station.rig.Step();
                 continue;
             }
-            kept = station.rig.StepWhenWaiting(NTV2_CHANNEL1) && station.rig.Status(NTV2_CHANNEL1).level >= 2;
+            kept = station.rig.StepWhenWaiting(NTV2_CHANNEL1) && station.rig.Status(NTV2_CHANNEL1).dropped == 0;
         }
     };
     // Its puts wait for room while the ring fills.
@@ -168,8 +169,9 @@ TEST(Wire, GapSendsTheCueAndCaptionsOnceAndThoseAfterItWholeAndKeepsTheSoundInSt
     const Wire wire = WhatWentOut(station.rig.TakeRecorded(Sdi(1)));
     EXPECT_EQ(wire.cues, 1);
     EXPECT_EQ(wire.pairs, LettersOf(0, 7));
-    // The board plays the sound of its transfers as one stream: a repeat that brought none would put it ahead of the
-    // pictures that follow. The seven frames and the repeats each follow the cadence from its start.
+    // The board plays the sound of its transfers as one stream, at its own cadence from the start: a repeat that
+    // brought none would put it ahead of the pictures that follow, and each block, a repeat's too, is a frame's of
+    // that cadence.
     const ChannelStatus status = station.rig.Status(NTV2_CHANNEL1);
     const auto samplesOf = [](uint64_t _frames) {
         uint64_t samples = 0;
@@ -177,10 +179,117 @@ TEST(Wire, GapSendsTheCueAndCaptionsOnceAndThoseAfterItWholeAndKeepsTheSoundInSt
             samples += GetAudioSamplesPerFrame(NTV2_FRAMERATE_2997, NTV2_AUDIO_48K, frame % 5);
         return samples;
     };
-    constexpr uint64_t kFrames = 7;
-    EXPECT_EQ(status.audioSamples, samplesOf(kFrames) + samplesOf(status.transfers - kFrames));
+    EXPECT_EQ(status.audioSamples, samplesOf(status.transfers));
     playout.Close();
 }
+
+}  // namespace
+}  // namespace kx::test
+
+namespace kx::test {
+namespace {
+
+// The first channel's sample at _position of the host's sound; the board's sound begins with one silent sample.
+constexpr int32_t kSoundStep = 1 << 12;
+
+Frame Numbered(const Station& _station, eMVideoFormat _format, int _number, uint64_t _firstSample, ULWord _samples) {
+    Frame frame = _station.runtime.MakeFrame(_format);
+    std::ranges::fill(PixelsOf(frame), static_cast<uint8_t>(0x20 + _number));
+    std::vector<int32_t> sound(_samples);
+    for (ULWord i = 0; i < _samples; ++i) sound[i] = static_cast<int32_t>((_firstSample + i + 1) * kSoundStep);
+    PutAudio(frame, AudProps{1, 48000, 32}, sound);
+    return frame;
+}
+
+// A host that keeps ahead of the board from its first frame on: ten frames at 29.97, each with the samples of the
+// cadence, put from a thread of its own while the rig steps.
+void PlayTen(Station& _station, const Playout& _playout, eMVideoFormat _format) {
+    std::atomic<int> done = 0;
+    std::thread host([&] {
+        uint64_t sample = 0;
+        for (int number = 0; number < 10; ++number, ++done) {
+            const ULWord samples = GetAudioSamplesPerFrame(NTV2_FRAMERATE_2997, NTV2_AUDIO_48K, number % 5);
+            EXPECT_EQ(_playout.Put(Numbered(_station, _format, number, sample, samples).Get()), S_OK);
+            sample += samples;
+        }
+    });
+    // The rig steps only while the board holds three frames of the host's.
+    bool running = true;
+    while (running && done < 10) {
+        running = _station.rig.WaitForStatus(NTV2_CHANNEL1, [&](const ntv2sim::ChannelStatus& _status) {
+            return _status.level >= 3 || done == 10;
+        }) && _station.rig.StepWhenWaiting(NTV2_CHANNEL1);
+    }
+    host.join();
+    ASSERT_TRUE(running);
+    ASSERT_TRUE(_station.rig.StepWhenWaiting(NTV2_CHANNEL1, 12));
+}
+
+struct FirstFrames {
+    const char* name;
+    std::function<void(Station&, const Playout&)> before;
+};
+
+class FirstFramesWire : public testing::TestWithParam<FirstFrames> {};
+
+// What a playout sends from its first frame on: before it, black or what an earlier playout sent; then the host's
+// pictures in order, the first perhaps twice, and with each picture the host's sound from the sample that the board's
+// cadence gives its frame, one sample late; a repeat is silent. Nothing is lost or moved.
+TEST_P(FirstFramesWire, ShowTheHostsPicturesWithTheirOwnSound) {
+    Station station;
+    const Playout playout(station.module, NTV2_CHANNEL1);
+    GetParam().before(station, playout);
+    station.rig.Record(Sdi(1), 64);
+    PlayTen(station, playout, eMVF_NTSC);
+
+    std::vector<int> pictures;
+    ULWord slot = 0;
+    uint64_t position = 0;  // of the host's sound, one sample late
+    for (const ntv2sim::Frame& frame : station.rig.TakeRecorded(Sdi(1))) {
+        const std::vector<uint8_t> bytes = frame.picture ? frame.picture.Bytes() : std::vector<uint8_t>();
+        const bool black = bytes.size() < 2 || (bytes[0] == 0x80 && bytes[1] == 0x10);
+        const int number = black ? -1 : bytes[0] - 0x20;
+        if (pictures.empty() && number != 0) {
+            EXPECT_TRUE(black || number >= 10) << "a picture before the first: " << number;
+            continue;
+        }
+        const bool again = !pictures.empty() && pictures.back() == number;
+        pictures.push_back(number);
+        if (number < 0 || pictures.size() > 12) continue;
+        const ULWord samples = GetAudioSamplesPerFrame(NTV2_FRAMERATE_2997, NTV2_AUDIO_48K, slot++ % 5);
+        const auto channels = static_cast<size_t>(frame.audio.channels);
+        ASSERT_EQ(frame.audio.samples.size(), size_t{samples} * channels) << "slot " << slot - 1;
+        for (ULWord i = 0; i < samples; ++i) {
+            const int32_t heard = frame.audio.samples[size_t{i} * channels];
+            const auto expected = static_cast<int32_t>(again ? 0 : (position + i) * kSoundStep);
+            ASSERT_EQ(heard, expected) << "picture " << number << ", sample " << i << ", slot " << slot - 1;
+        }
+        if (!again) position += samples;
+    }
+    // The first picture may go twice, when the ring starts before the second is there, and the last goes on.
+    if (pictures.size() > 1 && pictures[1] == 0) pictures.erase(pictures.begin());
+    while (pictures.size() > 10 && pictures.back() == 9) pictures.pop_back();
+    EXPECT_EQ(pictures, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    playout.Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wire, FirstFramesWire,
+    testing::Values(FirstFrames{"OfTheFirstPlayout", [](Station&, const Playout&) {}},
+                    FirstFrames{"AfterARestartForANewFormat",
+                                [](Station& _station, const Playout& _playout) {
+                                    for (int number = 10; number < 14; ++number) {
+                                        EXPECT_EQ(_playout.Put(Numbered(_station, eMVF_PAL, number, 0, 1920).Get()),
+                                                  S_OK);
+                                        EXPECT_TRUE(_station.rig.StepWhenWaiting(NTV2_CHANNEL1));
+                                    }
+                                }},
+                    FirstFrames{"AfterAFailedStart",
+                                [](Station& _station, const Playout& _playout) {
+                                    _station.rig.FailOnce("AutoCirculateInitForOutput");
+                                    EXPECT_TRUE(FAILED(_playout.Put(Numbered(_station, eMVF_NTSC, 0, 0, 1602).Get())));
+                                }}),
+    [](const testing::TestParamInfo<FirstFrames>& _info) { return _info.param.name; });
 
 }  // namespace
 }  // namespace kx::test

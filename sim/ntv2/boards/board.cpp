@@ -12,6 +12,9 @@ constexpr uint64_t kFrameBytes = uint64_t{8} << 20U;
 constexpr uint64_t kAudioSystemBytes = uint64_t{8} << 20U;
 constexpr std::chrono::nanoseconds kWatchdogUnit{8};
 
+constexpr FieldBit kOutputFieldBits[] = {{kRegStatus, 23}, {kRegStatus, 5},  {kRegStatus, 3},  {kRegStatus, 1},
+                                         {kRegStatus2, 9}, {kRegStatus2, 7}, {kRegStatus2, 5}, {kRegStatus2, 3}};
+
 // The aligned run of _count frame stores that a mode of _channel reaches: all of them without multi-format mode.
 std::span<FrameStoreState> Reach(BoardState& _state, int _channel, int _count) {
     const std::span all(_state.channels);
@@ -64,6 +67,14 @@ NTV2VideoFormat Board::Format(int _channel) const {
 bool Board::IsInterlaced(int _channel) const {
     const NTV2VideoFormat base = Timing(_channel).baseFormat;
     return !NTV2_IS_PROGRESSIVE_STANDARD(GetNTV2StandardFromVideoFormat(base)) && !IsVideoFormatB(base);
+}
+
+FieldBit OutputFieldBit(int _channel) {
+    return kOutputFieldBits[_channel];
+}
+
+NTV2FieldID Board::OutputField(int _channel, Time _now) const {
+    return _now % Period(_channel) < InterruptPeriod(_channel) ? NTV2_FIELD0 : NTV2_FIELD1;
 }
 
 NTV2VANCMode Board::VancMode(int _channel) const {
@@ -229,6 +240,17 @@ ULWord Board::Register(ULWord _number) const {
     if (_number == kRegHDMIOutControl) {
         const bool rgb = state.hdmi.colorSpace == NTV2_LHIHDMIColorSpaceRGB;
         value = (value & ~kLHIRegMaskHDMIOutColorSpace) | (rgb ? kLHIRegMaskHDMIOutColorSpace : 0);
+    }
+    return value;
+}
+
+ULWord Board::RegisterAt(ULWord _number, Time _now) const {
+    ULWord value = Register(_number);
+    for (int channel = 0; channel < std::ssize(kOutputFieldBits); ++channel) {
+        const FieldBit bit = kOutputFieldBits[channel];
+        if (bit.number != _number || !Has(Widget::FrameStore, channel)) continue;
+        const ULWord mask = ULWord{1} << bit.shift;
+        value = (value & ~mask) | (OutputField(channel, _now) == NTV2_FIELD1 ? mask : 0);
     }
     return value;
 }

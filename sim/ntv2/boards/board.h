@@ -86,6 +86,8 @@ struct Board {
     Time InterruptPeriod(int _channel) const {
         return IsInterlaced(_channel) ? Period(_channel) / 2 : Period(_channel);
     }
+    // The field that the output sends at _now: the first, where it interrupts once a frame.
+    NTV2FieldID OutputField(int _channel, Time _now) const;
     NTV2VANCMode VancMode(int _channel) const;
     // The engine that the SDK's calls for the channel reach: that of its frame store's mode.
     Circulation& Reached(int _channel) { return channels[_channel].Engine(state.channels[_channel].capturing); }
@@ -117,8 +119,18 @@ struct Board {
     bool WatchdogExpired(Time _now) const;
     bool IsBypassed(int _pair, Time _now) const;
     ULWord Register(ULWord _number) const;
+    // As a program reads it at _now: the status registers also show the field of each output.
+    ULWord RegisterAt(ULWord _number, Time _now) const;
     void WriteRegister(ULWord _number, ULWord _bits, ULWord _mask);
 };
+
+// Where a status register shows the field of output _channel (one to eight, from 0), as AJA's SDK and driver read it:
+// the bit is set in the second field.
+struct FieldBit {
+    ULWord number;
+    ULWord shift;
+};
+FieldBit OutputFieldBit(int _channel);
 
 // As the SDK's WriteOutputTimingControl: in multi-format mode the output's own timing register; without it, on a
 // board that has the mode, those of all its video channels, one to eight; on any other board that of output 1.

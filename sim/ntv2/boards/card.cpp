@@ -209,7 +209,7 @@ bool CNTV2Card::SetReference(NTV2ReferenceSource _source, bool _keepFramePulseSe
 bool CNTV2Card::ReadRegister(ULWord _number, ULWord& _value, ULWord _mask, ULWord _shift) {
     Call call(*this, __func__);
     return call.Requires(_shift < 32, "the shift is too large") &&
-           Assign(_value, (call.GetBoard().Register(_number) & _mask) >> _shift);
+           Assign(_value, (call.GetBoard().RegisterAt(_number, call.GetWorld().studio.now) & _mask) >> _shift);
 }
 
 bool CNTV2Card::WriteRegister(ULWord _number, ULWord _value, ULWord _mask, ULWord _shift) {

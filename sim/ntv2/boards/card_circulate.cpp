@@ -77,7 +77,9 @@ bool InitRing(Call& _call, NTV2Channel _channel, UWord _frameCount, UByte _chann
         return false;
     }
     if (!NTV2DeviceCanDoCustomAnc(board.model)) _setup.options &= ~AUTOCIRCULATE_WITH_ANC;
-    engine.Init(_setup);
+    const NTV2AudioBufferSize buffer =
+        hasAudio ? board.state.audio[_setup.audioSystem].bufferSize : NTV2_AUDIO_BUFFER_STANDARD;
+    engine.Init(_setup, buffer);
     channel.holdingSince.reset();
 
     const Group group = board.GroupOf(_channel);
@@ -148,6 +150,16 @@ bool CNTV2Card::WaitForOutputVerticalInterrupt(NTV2Channel _channel, UWord _coun
            Wait(call, m_handle->outputSeen[_channel], call.GetBoard().channels[_channel].output, _count);
 }
 
+// As AJA's SDK: a read of the bit that the status register has for the channel's output.
+bool CNTV2Card::GetOutputFieldID(NTV2Channel _channel, NTV2FieldID& _field) {
+    Call call(*this, __func__);
+    if (!call || !call.Requires(NTV2_IS_VALID_CHANNEL(_channel), "not a channel")) return false;
+    const FieldBit bit = OutputFieldBit(_channel);
+    const ULWord status = call.GetBoard().RegisterAt(bit.number, call.GetWorld().studio.now);
+    _field = static_cast<NTV2FieldID>((status >> bit.shift) & 1U);
+    return true;
+}
+
 bool CNTV2Card::AutoCirculateInitForInput(NTV2Channel _channel, UWord _frameCount, NTV2AudioSystem _audioSystem,
                                           ULWord _options, UByte _channelCount, UWord _startFrame, UWord _endFrame) {
     Call call(*this, __func__);
@@ -172,8 +184,14 @@ bool CNTV2Card::AutoCirculateInitForOutput(NTV2Channel _channel, UWord _frameCou
 
 bool CNTV2Card::AutoCirculateStart(NTV2Channel _channel, ULWord64 _startTime) {
     Call call(*this, __func__);
-    return NeedsChannel(call, _channel) && call.Requires(_startTime == 0, "a start time is not simulated") &&
-           RunsBesideTheOthers(call, _channel) && call.GetBoard().Reached(_channel).Start();
+    if (!NeedsChannel(call, _channel) || !call.Requires(_startTime == 0, "a start time is not simulated") ||
+        !RunsBesideTheOthers(call, _channel)) {
+        return false;
+    }
+    const Board& board = call.GetBoard();
+    const Shape memory =
+        ShapeOf(RasterOf(board.Format(_channel)).canonical, IsRGBFormat(board.state.channels[_channel].pixelFormat));
+    return call.GetBoard().Reached(_channel).Start(memory);
 }
 
 // The SDK stops the channel's engines of both directions, whatever the frame store's mode. Without _abort it waits

@@ -68,9 +68,10 @@ bool Check(Call& _call, const Job& _job, const AUTOCIRCULATE_TRANSFER& _transfer
         return false;
     }
     if (!_job.ring.input) {
+        // The driver takes sound of any size, and writes it where the last transfer's ended.
+        const size_t wrap = AudioPlayback::WrapBytes(_job.audio.bufferSize);
         return _call.Requires(ring.HasRoom(), "the ring is full") &&
-               _call.Requires(!_job.HasAudio() || audio % (sizeof(int32_t) * _job.audio.channels) == 0,
-                              "the audio is not whole samples of the system's channels");
+               _call.Requires(!_job.HasAudio() || audio <= wrap, "the audio is larger than the system's buffer");
     }
     // Without a frame ready the driver moves the ring's first one, and any audio buffer is taken.
     return _call.Requires(video == 0 || video >= _job.frameBytes - _job.pictureAt,
@@ -135,9 +136,9 @@ ULWord ReadPackets(const Job& _job, const std::vector<uint8_t>& _packets, size_t
 RingFrame FromHost(const Job& _job, const AUTOCIRCULATE_TRANSFER& _transfer) {
     RingFrame frame;
     if (_job.movePicture && _transfer.acVideoBuffer) frame.picture = WritePicture(_job, _transfer);
-    if (const auto audio = BytesOf(_transfer.acAudioBuffer); _job.HasAudio() && !audio.empty()) {
-        frame.audio = {_job.audio.channels, _job.audio.rate, std::vector<int32_t>(audio.size() / sizeof(int32_t))};
-        std::memcpy(frame.audio.samples.data(), audio.data(), audio.size());
+    if (const auto audio = BytesOf(_transfer.acAudioBuffer); _job.HasAudio()) {
+        frame.audio = {_job.audio.channels, _job.audio.rate, {}};
+        frame.sound.assign(audio.begin(), audio.end());
     }
     const bool twoFields = !NTV2_IS_PROGRESSIVE_STANDARD(GetNTV2StandardFromVideoFormat(_job.format));
     if (_job.HasPackets()) {

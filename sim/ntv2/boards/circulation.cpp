@@ -37,7 +37,7 @@ ChannelStatus Circulation::Status() const {
     return status;
 }
 
-void Circulation::Init(const RingSetup& _setup) {
+void Circulation::Init(const RingSetup& _setup, NTV2AudioBufferSize _audioBuffer) {
     m_status.state = NTV2_AUTOCIRCULATE_INIT;
     m_status.input = _setup.input;
     m_status.startFrame = _setup.startFrame;
@@ -48,14 +48,30 @@ void Circulation::Init(const RingSetup& _setup) {
     m_status.dropped = 0;
     m_hostPosition = 0;
     m_onAir = {};
+    m_onAirCounted = true;
+    m_played = {};
+    if (!_setup.input && NTV2_IS_VALID_AUDIO_SYSTEM(_setup.audioSystem)) m_sound.Reset(_audioBuffer);
     m_slots.assign(_setup.input ? Frames() : 0, {});
     m_writing = m_packetsTo = m_nextWriting = m_nextPacketsTo = 0;
 }
 
-bool Circulation::Start() {
+// As AJA's driver does, the start puts the start frame on air at once. Frames transferred before it fill the ring from
+// that frame on; without them the board shows whatever the frame's memory holds, and transfers begin behind it.
+bool Circulation::Start(const Shape& _memory) {
     if (m_status.state != NTV2_AUTOCIRCULATE_INIT) return false;
     m_status.state = NTV2_AUTOCIRCULATE_STARTING;
     ++m_status.starts;
+    if (IsInput()) return true;
+    if (!m_queue.empty()) {
+        m_pending = std::move(m_queue.front());
+        m_queue.pop_front();
+    } else {
+        RingFrame memory;
+        memory.valid = false;
+        if (m_startFrameMemory && m_startFrameMemory->GetShape() == _memory) memory.picture = m_startFrameMemory;
+        m_pending = std::move(memory);
+        m_hostPosition = 1;
+    }
     return true;
 }
 
@@ -64,9 +80,11 @@ void Circulation::Stop() {
     ++m_generation;
     m_queue.clear();
     m_pending.reset();
-    // The frame store goes on showing its last picture.
+    // The frame store goes on showing its last picture, and playback is stopped.
     m_onAir.ancillary = {};
     m_fresh = false;
+    m_sound.Stop();
+    m_played = {};
 }
 
 bool Circulation::HasRoom() const {
@@ -75,9 +93,16 @@ bool Circulation::HasRoom() const {
 }
 
 int Circulation::Put(RingFrame _frame) {
-    if (_frame.audio.channels > 0) m_status.audioSamples += _frame.audio.samples.size() / _frame.audio.channels;
+    const bool hasSound = !IsInput() && NTV2_IS_VALID_AUDIO_SYSTEM(m_status.audioSystem);
+    if (hasSound) _frame.soundAt = m_sound.Write(_frame.sound);
+    if (_frame.audio.channels > 0) {
+        const size_t samples = hasSound ? _frame.sound.size() / sizeof(int32_t) : _frame.audio.samples.size();
+        m_status.audioSamples += samples / static_cast<size_t>(_frame.audio.channels);
+    }
+    const int number = NextFrameNumber();
+    if (number == m_status.startFrame) m_startFrameMemory = _frame.picture;
     m_queue.push_back(std::move(_frame));
-    return NextFrameNumber();
+    return number;
 }
 
 int Circulation::Take(RingFrame& _frame, std::array<size_t, 2>& _packetBytes) {
@@ -106,20 +131,64 @@ int Circulation::Take(RingFrame& _frame, std::array<size_t, 2>& _packetBytes) {
     return m_status.startFrame + taken;
 }
 
-void Circulation::Play() {
-    m_fresh = m_pending.has_value();
+// What the driver's interrupt does for an output: the frame that the last interrupt chose goes on air, is counted as
+// played, and the next one is chosen when the host has sent it; otherwise the frame on air stays.
+void Circulation::Play(const PlayContext& _context) {
     if (m_pending) {
         m_onAir = std::move(*m_pending);
         m_pending.reset();
+        m_onAirCounted = !m_onAir.valid;
     }
-    if (m_queue.empty()) {
+    m_fresh = !std::exchange(m_onAirCounted, true);
+    const bool starting = m_status.state == NTV2_AUTOCIRCULATE_STARTING;
+    const bool advanced = !m_queue.empty();
+    if (advanced) {
+        m_pending = std::move(m_queue.front());
+        m_queue.pop_front();
+        ++m_status.processed;
+    } else {
         CountDrops(1);
-        return;
     }
-    m_pending = std::move(m_queue.front());
-    m_queue.pop_front();
-    m_status.state = NTV2_AUTOCIRCULATE_RUNNING;
-    ++m_status.processed;
+    if (_context.audio != nullptr) PlaySound(_context, starting && m_fresh, advanced);
+    if (advanced) m_status.state = NTV2_AUTOCIRCULATE_RUNNING;
+}
+
+// The driver starts playback with the first frame when that frame was transferred before the start. Otherwise it
+// asks for two restarts, so that the next two transfers write their sound at the start of the buffer, and starts
+// playback when a frame whose sound begins there goes on air; so it does whenever the sound that plays is more than
+// 10 ms from where the frame on air has its own, and when the ring runs dry.
+void Circulation::PlaySound(const PlayContext& _context, bool _firstValid, bool _advanced) {
+    AudioPlayback& sound = m_sound;
+    if (sound.startNextFrame) sound.Start();
+    if (sound.stopNextFrame) sound.Stop();
+    sound.startNextFrame = sound.stopNextFrame = false;
+    const size_t position = sound.Position();
+    const bool atStart = m_onAir.soundAt == 0;
+
+    if (m_status.state == NTV2_AUTOCIRCULATE_STARTING) {
+        if (_advanced && _firstValid) {
+            sound.Start();
+        } else if (_advanced) {
+            sound.dropsRequired = 2;
+        }
+    } else if (!_advanced) {
+        if (!sound.IsPlaying() && atStart && sound.dropsRequired == sound.dropsCompleted) sound.Start();
+        if (sound.IsPlaying()) {
+            sound.stopNextFrame = true;
+            ++sound.dropsRequired;
+        } else if (atStart && sound.dropsRequired == sound.dropsCompleted) {
+            ++sound.dropsRequired;
+        }
+    } else {
+        if (!sound.IsPlaying() && atStart && sound.dropsRequired == sound.dropsCompleted) sound.Start();
+        if (!sound.IsPlaying()) {
+            sound.startNextFrame = atStart && sound.dropsRequired >= sound.dropsCompleted;
+        } else if (sound.IsOffBy10Ms(position, m_onAir.soundAt, *_context.audio)) {
+            sound.stopNextFrame = true;
+            ++sound.dropsRequired;
+        }
+    }
+    m_played = sound.Play(*_context.audio, _context.format);
 }
 
 // As AJA's driver does at each frame's beginning: the frame that has ended is kept where it was written, and the next
@@ -189,7 +258,7 @@ void Circulation::CountDrops(ULWord _frames) {
 
 int Circulation::Level() const {
     if (IsInput()) return InputLevel();
-    return static_cast<int>(m_queue.size()) + (!IsInput() && m_pending ? 1 : 0);
+    return static_cast<int>(m_queue.size()) + (m_pending && m_pending->valid ? 1 : 0);
 }
 
 // The driver counts back from the frame being written on to the first one that the host has fetched.

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "boards/pixels.h"
+#include "boards/playback.h"
 #include "ntv2sim/board_state.h"
 #include "ntv2sim/frame.h"
 
@@ -16,10 +18,21 @@ using TimecodeSlots = std::array<NTV2_RP188, NTV2_MAX_NUM_TIMECODE_INDEXES>;
 TimecodeSlots NoTimecodes();
 
 struct RingFrame {
-    Picture picture;  // none is black
-    Audio audio;
+    Picture picture;             // none is black
+    Audio audio;                 // what an input captured
+    std::vector<uint8_t> sound;  // what the host gave an output, in any size
     Ancillary ancillary;
     TimecodeSlots timecodes = NoTimecodes();
+    // False for a frame that no transfer filled: the board shows whatever its memory holds.
+    bool valid = true;
+    // Where an output's sound was written in its audio system's buffer.
+    size_t soundAt = 0;
+};
+
+// What an output's interrupt needs to know of the board.
+struct PlayContext {
+    const AudioSystemState* audio = nullptr;  // none without sound
+    NTV2VideoFormat format = NTV2_FORMAT_UNKNOWN;
 };
 
 struct RingSetup {
@@ -40,8 +53,9 @@ public:
     // Differs after every stop, so that a transfer can tell that its ring is gone.
     uint64_t Generation() const { return m_generation; }
 
-    void Init(const RingSetup& _setup);
-    bool Start();
+    void Init(const RingSetup& _setup, NTV2AudioBufferSize _audioBuffer);
+    // _memory is the shape of the pictures that the frame store shows now.
+    bool Start(const Shape& _memory);
     void Stop();
 
     // The host's side. Both give the number of the frame in the board's memory.
@@ -52,7 +66,7 @@ public:
     void CountTransfer() { ++m_status.transfers; }
 
     // The board's side, once per interrupt.
-    void Play();
+    void Play(const PlayContext& _context);
     void Capture(RingFrame _beginning);
     bool WouldDrop() const;
     // Another frame store writes its picture into the ring's _slot, also while the ring writes its own there.
@@ -62,9 +76,10 @@ public:
     int PresentFrame() const;
     void CountDrops(ULWord _frames);
 
-    // An output that runs dry repeats picture and packets, but not the audio.
+    // An output that runs dry repeats picture and packets. Its sound is what playback reads in this frame's time.
     const RingFrame& OnAir() const { return m_onAir; }
     bool IsFresh() const { return m_fresh; }
+    const Audio& Played() const { return m_played; }
 
 private:
     // A frame of a capturing ring. Its packets are those that the board last wrote there, which need not be those
@@ -80,6 +95,7 @@ private:
     int Level() const;
     int InputLevel() const;
     int NextFrameNumber();
+    void PlaySound(const PlayContext& _context, bool _firstValid, bool _advanced);
     int After(int _slot) const { return (_slot + 1) % Frames(); }
     int Before(int _slot) const { return (_slot + Frames() - 1) % Frames(); }
     void Complete(RingFrame _frame);
@@ -93,6 +109,12 @@ private:
     std::optional<RingFrame> m_pending;
     RingFrame m_onAir;
     bool m_fresh = false;
+    // The driver counts a frame as played at the first interrupt that finds it on air.
+    bool m_onAirCounted = true;
+    AudioPlayback m_sound;
+    Audio m_played;
+    // The last picture that a transfer wrote into the ring's start frame, which a start shows when it finds no frame.
+    Picture m_startFrameMemory;
 
     // Capturing: the slots of the ring, those that the present frame's picture and packets go into, and those that
     // the next frame's go into.

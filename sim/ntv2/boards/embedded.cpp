@@ -112,9 +112,9 @@ Audio SignalFlow::Played(const Board& _board, NTV2AudioSystem _system, NTV2Video
     const AudioSystemState& system = _board.state.audio[_system];
     for (int channel = 0; channel < kMaxChannels; ++channel) {
         const Circulation& ring = _board.channels[channel].outputRing;
-        if (ring.IsFresh() && ring.Status().audioSystem == _system &&
+        if (ring.IsStarted() && ring.Status().audioSystem == _system &&
             _board.Period(channel) == RasterOf(_format).period) {
-            return Fitted(ring.OnAir().audio, system, _format);
+            return Fitted(ring.Played(), system, _format);
         }
     }
     Audio looped;

@@ -1,9 +1,12 @@
 #include "boards/studio.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "boards/monitor.h"
 #include "boards/signal_flow.h"
+#include "ntv2devicefeatures.h"
+#include "ntv2utils.h"
 
 namespace ntv2sim {
 namespace {
@@ -44,15 +47,32 @@ void ForEachDueChannel(Studio& _studio, Action _action) {
     }
 }
 
+// AJA's driver plays a transfer's timecode only in each output's VITC and embedded LTC and in the analog LTC outputs;
+// the slots of the second field keep what they held. Every simulated model embeds LTC on all its outputs.
+std::vector<NTV2TCIndex> PlayedTimecodeSlots(NTV2DeviceID _model) {
+    std::vector<NTV2TCIndex> slots;
+    for (UWord output = 0; output < NTV2DeviceGetNumVideoOutputs(_model); ++output) {
+        const auto channel = static_cast<NTV2Channel>(output);
+        slots.push_back(NTV2ChannelToTimecodeIndex(channel));
+        slots.push_back(NTV2ChannelToTimecodeIndex(channel, true));
+    }
+    for (UWord ltc = 0; ltc < NTV2DeviceGetNumLTCOutputs(_model); ++ltc) {
+        slots.push_back(ltc == 0 ? NTV2_TCINDEX_LTC1 : NTV2_TCINDEX_LTC2);
+    }
+    return slots;
+}
+
 // An interlaced picture interrupts at each field, and the engine acts at the first only, as AutoCirculate's does.
 void OutputInterrupt(Board& _board, int _channel, bool _firstField) {
     _board.channels[_channel].output.Raise();
     Circulation& ring = _board.channels[_channel].outputRing;
     if (!_firstField || !ring.IsStarted()) return;
-    ring.Play();
+    const NTV2AudioSystem system = ring.Status().audioSystem;
+    ring.Play({NTV2_IS_VALID_AUDIO_SYSTEM(system) ? &_board.state.audio[system] : nullptr,
+               RasterOf(_board.Format(_channel)).canonical});
     if (ring.IsFresh() && ring.HasOption(AUTOCIRCULATE_WITH_RP188 | AUTOCIRCULATE_WITH_LTC)) {
         // The slots belong to the board: a channel that fills them all overwrites its neighbours' timecode.
-        for (size_t slot = 0; slot < _board.outputTimecodes.size(); ++slot) {
+        for (const NTV2TCIndex slot : PlayedTimecodeSlots(_board.model)) {
             if (ring.OnAir().timecodes[slot].IsValid()) _board.outputTimecodes[slot] = ring.OnAir().timecodes[slot];
         }
     }

@@ -174,6 +174,8 @@ public:
     bool UnsubscribeOutputVerticalEvent(NTV2Channel _channel);
     bool WaitForInputVerticalInterrupt(NTV2Channel _channel = NTV2_CHANNEL1, UWord _count = 1);
     bool WaitForOutputVerticalInterrupt(NTV2Channel _channel = NTV2_CHANNEL1, UWord _count = 1);
+    // The field that the output is sending now, as its status register shows it.
+    bool GetOutputFieldID(NTV2Channel _channel, NTV2FieldID& _field);
 
     // AutoCirculate. With both frame numbers 0 the board finds _frameCount free frames.
     bool AutoCirculateInitForInput(NTV2Channel _channel, UWord _frameCount = 7,

@@ -10,9 +10,11 @@
 #include "ntv2enums.h"
 
 enum NTV2RegisterNumber {
+    kRegStatus = 21,
     kRegRP188InOut1DBB = 29,
     kRegRP188InOut2DBB = 64,
     kRegHDMIOutControl = 125,
+    kRegStatus2 = 265,
     kRegRP188InOut3DBB = 268,
     kRegRP188InOut4DBB = 273,
     kRegRP188InOut5DBB = 342,
@@ -127,6 +129,7 @@ struct AUTOCIRCULATE_STATUS {
     ULWord GetProcessedFrameCount() const { return acFramesProcessed; }
     ULWord GetDroppedFrameCount() const { return acFramesDropped; }
     ULWord GetBufferLevel() const { return acBufferLevel; }
+    NTV2AudioSystem GetAudioSystem() const { return acAudioSystem; }
     ULWord GetNumAvailableOutputFrames() const { return GetFrameCount() - (std::min)(GetFrameCount(), acBufferLevel); }
     // The frame that is being played or recorded counts in the level.
     bool CanAcceptMoreOutputFrames() const { return GetNumAvailableOutputFrames() > 1; }
