@@ -49,6 +49,28 @@ bool IsValueOf(BoardSetting _setting, ULWord _value) {
     }
 }
 
+// What the log calls the setting.
+std::wstring NameOf(size_t _setting) {
+    const auto setting = static_cast<BoardSetting>(_setting);
+    const auto ofSystem = [&](BoardSetting _first, const wchar_t* _what) {
+        return Format(L"%ws of audio system %d", _what, static_cast<int>(setting) - static_cast<int>(_first) + 1);
+    };
+    if (setting >= BoardSetting::Network) return L"ST 2110 network";
+    if (setting >= BoardSetting::AudioSystemPlayout) return ofSystem(BoardSetting::AudioSystemPlayout, L"playout");
+    if (setting >= BoardSetting::AudioRate) return ofSystem(BoardSetting::AudioRate, L"rate");
+    if (setting >= BoardSetting::AudioChannels) return ofSystem(BoardSetting::AudioChannels, L"channel count");
+    switch (setting) {
+    case BoardSetting::TaskMode: return L"task mode";
+    case BoardSetting::Watchdog12: return L"relay watchdog of SDI 1 and 2";
+    case BoardSetting::Watchdog34: return L"relay watchdog of SDI 3 and 4";
+    case BoardSetting::WatchdogTimeout: return L"relay watchdog's time-out";
+    case BoardSetting::HdmiRasterMode: return L"HDMI raster mode";
+    case BoardSetting::Reference: return L"reference";
+    case BoardSetting::HdmiLine: return L"HDMI line";
+    default: return L"LTC outputs";
+    }
+}
+
 bool KeepsTheRunningValue(BoardSetting _setting) {
     const BoardSettingRule& rule = RuleOf(_setting);
     return rule.boardValue &&
@@ -138,9 +160,13 @@ SharedSetting::SharedSetting(const BoardChannel& _board, BoardSetting _setting, 
         // A channel that runs is not disturbed: its value stays, and this start goes on with it.
         const std::optional<ULWord> found = m_access.read();
         m_applied = found == _wanted;
-        if (!m_applied)
-            KX_LOG(kLogWarning, L"(%ws) - setting %u of the board stays %u for a channel that runs, not %u",
-                   _board.name.deviceName.c_str(), static_cast<unsigned>(m_setting), found.value_or(0), _wanted);
+        if (!m_applied && found) {
+            KX_LOG(kLogWarning, L"(%ws) - the %ws of the board stays %u for a channel that runs, not %u",
+                   _board.name.deviceName.c_str(), NameOf(m_setting).c_str(), *found, _wanted);
+        } else if (!m_applied) {
+            KX_LOG(kLogWarning, L"(%ws) - the %ws of the board, which it does not tell, stays for a channel that runs",
+                   _board.name.deviceName.c_str(), NameOf(m_setting).c_str());
+        }
         return;
     }
     // A value that is saved while nobody relies on the setting is that of users who died before they could put it back.
@@ -156,8 +182,8 @@ SharedSetting::SharedSetting(const BoardChannel& _board, BoardSetting _setting, 
     }
     m_applied = m_access.write(_wanted);
     if (!m_applied)
-        KX_LOG(kLogError, L"(%ws) - setting %u of the board NOT SET", _board.name.deviceName.c_str(),
-               static_cast<unsigned>(m_setting));
+        KX_LOG(kLogError, L"(%ws) - the %ws of the board NOT SET", _board.name.deviceName.c_str(),
+               NameOf(m_setting).c_str());
 }
 
 // A holder that stalls costs the value's return, not the stop: once this channel's lock is gone, nobody counts its
@@ -176,20 +202,20 @@ SharedSetting::~SharedSetting() {
         // A start that failed gives back the value of those that still rely on the setting.
         if (othersRely && m_replaced) {
             if (!m_access.write(*m_replaced))
-                KX_LOG(kLogError, L"(%ws) - setting %u of the board NOT PUT BACK", m_board.name.deviceName.c_str(),
-                       static_cast<unsigned>(m_setting));
+                KX_LOG(kLogError, L"(%ws) - the %ws of the board NOT PUT BACK", m_board.name.deviceName.c_str(),
+                       NameOf(m_setting).c_str());
             return;
         }
         if (othersRely || !setting.isSaved) return;
         const std::optional<ULWord> saved = TakeSaved(*m_record, m_setting, m_board);
         if (saved && !m_access.write(*saved)) {
-            KX_LOG(kLogError, L"(%ws) - setting %u of the board NOT PUT BACK", m_board.name.deviceName.c_str(),
-                   static_cast<unsigned>(m_setting));
+            KX_LOG(kLogError, L"(%ws) - the %ws of the board NOT PUT BACK", m_board.name.deviceName.c_str(),
+                   NameOf(m_setting).c_str());
         }
     });
     if (FAILED(result))
-        KX_LOG(kLogError, L"(%ws) - setting %u of the board NOT PUT BACK hr=%08X", m_board.name.deviceName.c_str(),
-               static_cast<unsigned>(m_setting), result);
+        KX_LOG(kLogError, L"(%ws) - the %ws of the board NOT PUT BACK hr=%08X", m_board.name.deviceName.c_str(),
+               NameOf(m_setting).c_str(), result);
 }
 
 std::optional<ULWord> SharedSetting::TakeSaved(Record& _record, size_t _setting, const BoardChannel& _board) {
@@ -197,8 +223,8 @@ std::optional<ULWord> SharedSetting::TakeSaved(Record& _record, size_t _setting,
     const ULWord saved = setting.saved;  // read once: another process may write it meanwhile
     setting.isSaved = FALSE;
     if (IsValueOf(static_cast<BoardSetting>(_setting), saved)) return saved;
-    KX_LOG(kLogError, L"(%ws) - setting %u of the board has %u saved, which is none of its values: FORGOTTEN",
-           _board.name.deviceName.c_str(), static_cast<unsigned>(_setting), saved);
+    KX_LOG(kLogError, L"(%ws) - the %ws of the board has %u saved, which is none of its values: FORGOTTEN",
+           _board.name.deviceName.c_str(), NameOf(_setting).c_str(), saved);
     return std::nullopt;
 }
 

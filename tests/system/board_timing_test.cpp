@@ -41,6 +41,24 @@ TEST(BoardTiming, AReferenceThatTheBoardCannotSelectRunsFreeWithAWarning) {
     }
 }
 
+// The reference of a running playout stays for the next start, which says which setting it goes on with.
+TEST(BoardTiming, AStartBesideARunningPlayoutKeepsItsReferenceAndNamesIt) {
+    const LogFiles log;
+    Station station(Clock::Stepped, DEVICE_ID_CORVID88);
+    const Playout first(station.module, NTV2_CHANNEL1);
+    first.Set(L"ref-in", L"sdi3");
+    ASSERT_EQ(first.Put(station.runtime.MakeFrame(eMVF_PAL).Get()), S_OK);
+    const Playout second(station.module, NTV2_CHANNEL2);
+    second.Set(L"ref-in", L"external");
+    ASSERT_EQ(second.Put(station.runtime.MakeFrame(eMVF_PAL).Get()), S_OK);
+    EXPECT_EQ(station.rig.State().reference, NTV2_REFERENCE_INPUT3);
+    EXPECT_TRUE(log.WaitFor("the reference of the board stays " + std::to_string(NTV2_REFERENCE_INPUT3) +
+                            " for a channel that runs, not " + std::to_string(NTV2_REFERENCE_EXTERNAL)))
+        << log.Text();
+    EXPECT_EQ(second.Close(), S_OK);
+    EXPECT_EQ(first.Close(), S_OK);
+}
+
 // Without multi-format mode a board has one timing for all its outputs, which a format or an offset written moves on
 // every output. A start beside a running playout leaves it, whatever offsets it asks for, and says so.
 TEST(BoardTiming, AStartWithoutMultiFormatModeKeepsTheTimingOfARunningOutput) {
