@@ -510,5 +510,19 @@ TEST(Circulate, AnAbortAndAStopThatCannotWaitEndTheRingAtOnce) {
     }
 }
 
+// The SDK's stop waits for an interrupt of the frame store's direction and looks at that engine alone: an output ring
+// behind a frame store turned to capture is still stopping when the stop returns, until the output's next first field.
+TEST(Circulate, AStopWaitsInTheFrameStoresDirectionAndLeavesTheOtherEngineStopping) {
+    Workbench bench;
+    uint32_t number = StartFilled(bench);
+    KeepThreeAhead(bench, number);
+    ASSERT_TRUE(bench.card.SetMode(NTV2_CHANNEL1, NTV2_MODE_CAPTURE));
+    ASSERT_TRUE(bench.card.AutoCirculateStop(NTV2_CHANNEL1));
+    ASSERT_TRUE(bench.card.SetMode(NTV2_CHANNEL1, NTV2_MODE_DISPLAY));
+    EXPECT_EQ(bench.rig.Status(NTV2_CHANNEL1).state, NTV2_AUTOCIRCULATE_STOPPING);
+    bench.rig.Step();
+    EXPECT_EQ(bench.rig.Status(NTV2_CHANNEL1).state, NTV2_AUTOCIRCULATE_DISABLED);
+}
+
 }  // namespace
 }  // namespace ntv2sim::test
