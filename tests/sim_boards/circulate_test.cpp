@@ -1,5 +1,6 @@
 #include <bit>
 #include <functional>
+#include <thread>
 
 #include "sim_boards/workbench.h"
 
@@ -212,17 +213,17 @@ TEST(Circulate, APlacedRingKeepsClearOfThePresentFramesOfIdleEnabledFrameStores)
     ASSERT_TRUE(bench.Send(NTV2_CHANNEL1, {}) && bench.Send(NTV2_CHANNEL1, {}));
     bench.rig.Step(3);
     ASSERT_TRUE(bench.card.GetOutputFrame(NTV2_CHANNEL1, present));
-    EXPECT_EQ(present, 5U);
+    EXPECT_EQ(present, 6U);
     ASSERT_TRUE(bench.card.AutoCirculateStop(NTV2_CHANNEL1));
     ASSERT_TRUE(bench.card.GetOutputFrame(NTV2_CHANNEL1, present));
-    EXPECT_EQ(present, 5U);
+    EXPECT_EQ(present, 6U);
 
-    // Idle now, store 1 presents frame 5 to the next ring, while store 2's own frame 3 is free for its ring.
-    ASSERT_TRUE(bench.card.AutoCirculateInitForInput(NTV2_CHANNEL2, 5));
-    EXPECT_EQ(bench.rig.Status(NTV2_CHANNEL2).startFrame, 6);
+    // Idle now, store 1 presents frame 6 to the next ring, while store 2's own frame 3 is free for its ring.
+    ASSERT_TRUE(bench.card.AutoCirculateInitForInput(NTV2_CHANNEL2, 6));
+    EXPECT_EQ(bench.rig.Status(NTV2_CHANNEL2).startFrame, 7);
     EXPECT_EQ(bench.TakeMisuses(), 0U);
     // A ring told to take a present frame is a misuse.
-    EXPECT_FALSE(bench.card.AutoCirculateInitForOutput(NTV2_CHANNEL4, 0, NTV2_AUDIOSYSTEM_INVALID, 0, 1, 4, 5));
+    EXPECT_FALSE(bench.card.AutoCirculateInitForOutput(NTV2_CHANNEL4, 0, NTV2_AUDIOSYSTEM_INVALID, 0, 1, 5, 6));
     EXPECT_EQ(bench.TakeMisuses(), 1U);
 }
 
@@ -462,6 +463,65 @@ TEST(Circulate, SoundMoreThan10MsFromItsPictureIsRestarted) {
     HostFrame frame;
     frame.audio.resize(9);
     EXPECT_TRUE(frame.Transfer(bench.card, NTV2_CHANNEL1)) << "no whole number of samples";
+}
+
+// AJA's driver ends a stopped ring at the next interrupt of a first field, and the SDK's stop waits for it on the
+// caller's subscription. Until then the ring is stopping, keeps its counts and plays on; then it is disabled without a
+// write of the frame store's register, so the frame that the last interrupt chose still goes on air, silent, and stays.
+TEST(Circulate, AStopEndsTheRingAtTheNextFirstFieldAndTheChosenFrameStillGoesOnAir) {
+    Workbench bench;
+    uint32_t number = StartFilled(bench);
+    for (int step = 0; step < 3; ++step) KeepThreeAhead(bench, number);
+    // Frame 3 is on air and 4 chosen. The wait below takes the interrupts that the test stepped.
+    ASSERT_TRUE(bench.card.WaitForOutputVerticalInterrupt(NTV2_CHANNEL1));
+    bool stopped = false;
+    std::thread stop([&] { stopped = bench.card.AutoCirculateStop(NTV2_CHANNEL1); });
+    ASSERT_TRUE(bench.rig.WaitUntilWaiting(NTV2_CHANNEL1));
+    EXPECT_EQ(CountsOf(bench.card, NTV2_CHANNEL1), Counts(NTV2_AUTOCIRCULATE_STOPPING, 2, 3, 0));
+    // The second field's interrupt leaves it stopping.
+    bench.rig.Advance(std::chrono::milliseconds(20));
+    ASSERT_TRUE(bench.rig.WaitUntilWaiting(NTV2_CHANNEL1));
+    EXPECT_EQ(bench.rig.Status(NTV2_CHANNEL1).state, NTV2_AUTOCIRCULATE_STOPPING);
+    bench.rig.Advance(std::chrono::milliseconds(20));
+    stop.join();
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(CountsOf(bench.card, NTV2_CHANNEL1), Counts(NTV2_AUTOCIRCULATE_DISABLED, 0, 0, 0));
+    bench.rig.Step(2);
+    EXPECT_EQ(Wire(bench), std::vector<OnWire>({{1, 1}, {2, 2}, {3, 3}, {4, 0}, {4, 0}, {4, 0}}));
+    ULWord present = 0;
+    EXPECT_TRUE(bench.card.GetOutputFrame(NTV2_CHANNEL1, present));
+    EXPECT_EQ(present, static_cast<ULWord>(bench.rig.Status(NTV2_CHANNEL1).startFrame + 3));
+}
+
+// An abort ends the ring at once, and so does a stop whose wait cannot be made, which the SDK then aborts: a handle
+// without a subscription sleeps out the interrupt's timeout, and a stepped clock stands still meanwhile. The register
+// still holds the chosen frame.
+TEST(Circulate, AnAbortAndAStopThatCannotWaitEndTheRingAtOnce) {
+    for (const bool abort : {true, false}) {
+        SCOPED_TRACE(abort ? "abort" : "stop without a subscription");
+        Workbench bench;
+        uint32_t number = StartFilled(bench);
+        for (int step = 0; step < 3; ++step) KeepThreeAhead(bench, number);
+        CNTV2Card unsubscribed(0);
+        ASSERT_TRUE(unsubscribed.AutoCirculateStop(NTV2_CHANNEL1, abort));
+        EXPECT_EQ(CountsOf(bench.card, NTV2_CHANNEL1), Counts(NTV2_AUTOCIRCULATE_DISABLED, 0, 0, 0));
+        bench.rig.Step(2);
+        EXPECT_EQ(Wire(bench), std::vector<OnWire>({{1, 1}, {2, 2}, {3, 3}, {4, 0}, {4, 0}}));
+    }
+}
+
+// The SDK's stop waits for an interrupt of the frame store's direction and looks at that engine alone: an output ring
+// behind a frame store turned to capture is still stopping when the stop returns, until the output's next first field.
+TEST(Circulate, AStopWaitsInTheFrameStoresDirectionAndLeavesTheOtherEngineStopping) {
+    Workbench bench;
+    uint32_t number = StartFilled(bench);
+    KeepThreeAhead(bench, number);
+    ASSERT_TRUE(bench.card.SetMode(NTV2_CHANNEL1, NTV2_MODE_CAPTURE));
+    ASSERT_TRUE(bench.card.AutoCirculateStop(NTV2_CHANNEL1));
+    ASSERT_TRUE(bench.card.SetMode(NTV2_CHANNEL1, NTV2_MODE_DISPLAY));
+    EXPECT_EQ(bench.rig.Status(NTV2_CHANNEL1).state, NTV2_AUTOCIRCULATE_STOPPING);
+    bench.rig.Step();
+    EXPECT_EQ(bench.rig.Status(NTV2_CHANNEL1).state, NTV2_AUTOCIRCULATE_DISABLED);
 }
 
 }  // namespace

@@ -194,17 +194,37 @@ bool CNTV2Card::AutoCirculateStart(NTV2Channel _channel, ULWord64 _startTime) {
     return call.GetBoard().Reached(_channel).Start(memory);
 }
 
-// The SDK stops the channel's engines of both directions, whatever the frame store's mode. Without _abort it waits
-// for the next field and then aborts; the end is the same, and here it comes at once.
-bool CNTV2Card::AutoCirculateStop(NTV2Channel _channel, bool /*_abort*/) {
+// As AJA's SDK: the channel's engines of both directions are told to stop, or to abort. Without _abort it then waits
+// for an interrupt of the frame store's direction, and for one more unless that begins the first field, and aborts
+// what the driver has still not disabled. The wait is the handle's own: without a subscription it is a sleep of the
+// interrupt timeout, which a stepped clock does not move on.
+bool CNTV2Card::AutoCirculateStop(NTV2Channel _channel, bool _abort) {
     Call call(*this, __func__);
     if (!NeedsChannel(call, _channel)) return false;
     Channel& channel = call.GetBoard().channels[_channel];
     // The driver leaves the present frames where the rings last put them.
     if (channel.inputRing.IsStarted()) channel.leftInputFrame = channel.inputRing.PresentFrame();
     if (channel.outputRing.IsStarted()) channel.leftOutputFrame = channel.outputRing.PresentFrame();
-    channel.inputRing.Stop();
-    channel.outputRing.Stop();
+    for (Circulation* ring : {&channel.inputRing, &channel.outputRing}) {
+        if (_abort) {
+            ring->Abort();
+        } else {
+            ring->Stop();
+        }
+    }
+    if (_abort) return true;
+
+    const bool input = call.State().channels[_channel].capturing;
+    std::optional<uint64_t>& seen = input ? m_handle->inputSeen[_channel] : m_handle->outputSeen[_channel];
+    Interrupt& interrupt = input ? channel.input : channel.output;
+    Wait(call, seen, interrupt, 1);
+    if (call.GetBoard().OutputField(_channel, call.GetWorld().studio.now) != NTV2_FIELD0) {
+        Wait(call, seen, interrupt, 1);
+    }
+    if (!call.GetBoard().Reached(_channel).IsStopped()) {
+        channel.inputRing.Abort();
+        channel.outputRing.Abort();
+    }
     return true;
 }
 

@@ -47,6 +47,7 @@ void Circulation::Init(const RingSetup& _setup, NTV2AudioBufferSize _audioBuffer
     m_status.processed = 0;
     m_status.dropped = 0;
     m_hostPosition = 0;
+    m_pending.reset();
     m_onAir = {};
     m_onAirCounted = true;
     m_played = {};
@@ -76,15 +77,33 @@ bool Circulation::Start(const Shape& _memory) {
 }
 
 void Circulation::Stop() {
+    if (!IsStopped()) m_status.state = NTV2_AUTOCIRCULATE_STOPPING;
+}
+
+void Circulation::Abort() {
+    Disable();
+}
+
+// The driver disables the ring without writing the frame store's register: the frame that it chose last still goes on
+// air. Playback and the inserter are stopped, and a frame being captured is not counted.
+void Circulation::Disable() {
     m_status.state = NTV2_AUTOCIRCULATE_DISABLED;
     ++m_generation;
     m_queue.clear();
-    m_pending.reset();
-    // The frame store goes on showing its last picture, and playback is stopped.
+    if (IsInput()) m_pending.reset();
     m_onAir.ancillary = {};
     m_fresh = false;
     m_sound.Stop();
     m_played = {};
+}
+
+void Circulation::ShowChosen() {
+    m_fresh = false;
+    if (!m_pending) return;
+    m_onAir = std::move(*m_pending);
+    m_pending.reset();
+    m_onAir.ancillary = {};
+    m_fresh = m_onAir.valid;
 }
 
 bool Circulation::HasRoom() const {
@@ -109,8 +128,7 @@ int Circulation::Take(RingFrame& _frame, std::array<size_t, 2>& _packetBytes) {
     // The driver looks from the frame after the one being written on, and ends with that one itself. Finding none,
     // it moves the ring's first frame, whatever that holds.
     int taken = 0;
-    for (int slot = After(m_writing), looked = 0; m_status.state == NTV2_AUTOCIRCULATE_RUNNING && looked < Frames();
-         slot = After(slot), ++looked) {
+    for (int slot = After(m_writing), looked = 0; HoldsFrames() && looked < Frames(); slot = After(slot), ++looked) {
         if (m_slots[slot].valid > 0) {
             taken = slot;
             break;
@@ -134,6 +152,11 @@ int Circulation::Take(RingFrame& _frame, std::array<size_t, 2>& _packetBytes) {
 // What the driver's interrupt does for an output: the frame that the last interrupt chose goes on air, is counted as
 // played, and the next one is chosen when the host has sent it; otherwise the frame on air stays.
 void Circulation::Play(const PlayContext& _context) {
+    if (IsStopping()) {
+        Disable();
+        ShowChosen();
+        return;
+    }
     if (m_pending) {
         m_onAir = std::move(*m_pending);
         m_pending.reset();
@@ -195,6 +218,10 @@ void Circulation::PlaySound(const PlayContext& _context, bool _firstValid, bool 
 // frame's slot is chosen. The packets go to the slot after the present one even when that is not free; the picture
 // then goes on over the present one, and the frame written there now is lost and counted as dropped at once.
 void Circulation::Capture(RingFrame _beginning) {
+    if (IsStopping()) {
+        Disable();
+        return;
+    }
     if (m_status.state == NTV2_AUTOCIRCULATE_STARTING) {
         // The start set the ring's first frame for the frame that begins now.
         m_writing = m_packetsTo = 0;
@@ -248,8 +275,8 @@ void Circulation::Overwrite(int _slot, const Picture& _picture) {
 
 int Circulation::PresentFrame() const {
     if (IsInput()) return m_status.startFrame + m_nextWriting;
-    const ULWord played = m_status.processed;
-    return m_status.startFrame + (played == 0 ? 0 : static_cast<int>((played - 1) % Frames()));
+    // The start chose the ring's first frame, and each frame counted as processed the next.
+    return m_status.startFrame + static_cast<int>(m_status.processed % static_cast<ULWord>(Frames()));
 }
 
 void Circulation::CountDrops(ULWord _frames) {
@@ -263,7 +290,7 @@ int Circulation::Level() const {
 
 // The driver counts back from the frame being written on to the first one that the host has fetched.
 int Circulation::InputLevel() const {
-    if (m_status.state != NTV2_AUTOCIRCULATE_RUNNING) return 0;
+    if (!HoldsFrames()) return 0;
     int level = m_slots[m_writing].valid > 0 ? 1 : 0;
     for (int slot = Before(m_writing), looked = 1; looked < Frames() && m_slots[slot].valid > 0;
          slot = Before(slot), ++looked) {

@@ -48,6 +48,7 @@ public:
     ChannelStatus Status() const;
     bool IsStopped() const { return m_status.state == NTV2_AUTOCIRCULATE_DISABLED; }
     bool IsStarted() const { return !IsStopped() && m_status.state != NTV2_AUTOCIRCULATE_INIT; }
+    bool IsStopping() const { return m_status.state == NTV2_AUTOCIRCULATE_STOPPING; }
     bool IsInput() const { return m_status.input; }
     bool HasOption(ULWord _option) const { return (m_status.options & _option) != 0; }
     // Differs after every stop, so that a transfer can tell that its ring is gone.
@@ -56,7 +57,11 @@ public:
     void Init(const RingSetup& _setup, NTV2AudioBufferSize _audioBuffer);
     // _memory is the shape of the pictures that the frame store shows now.
     bool Start(const Shape& _memory);
+    // As AJA's driver: a stop marks the ring as stopping, and its next interrupt at the first field disables it; an
+    // abort disables it at once. Either way the frame that the last interrupt chose is in the frame store's register
+    // already, and goes on air at the next interrupt, without its sound and packets.
     void Stop();
+    void Abort();
 
     // The host's side. Both give the number of the frame in the board's memory.
     bool HasRoom() const;
@@ -67,6 +72,8 @@ public:
 
     // The board's side, once per interrupt.
     void Play(const PlayContext& _context);
+    // What the register shows at an interrupt of a disabled ring: the frame that was chosen before it was disabled.
+    void ShowChosen();
     void Capture(RingFrame _beginning);
     bool WouldDrop() const;
     // Another frame store writes its picture into the ring's _slot, also while the ring writes its own there.
@@ -92,6 +99,8 @@ private:
     };
 
     int Frames() const { return m_status.endFrame - m_status.startFrame + 1; }
+    // A stopping ring keeps its frames and counts until it is disabled.
+    bool HoldsFrames() const { return m_status.state == NTV2_AUTOCIRCULATE_RUNNING || IsStopping(); }
     int Level() const;
     int InputLevel() const;
     int NextFrameNumber();
@@ -100,12 +109,14 @@ private:
     int Before(int _slot) const { return (_slot + Frames() - 1) % Frames(); }
     void Complete(RingFrame _frame);
     void ChooseNextSlot();
+    void Disable();
 
     ChannelStatus m_status;
     uint64_t m_generation = 0;
     int m_hostPosition = 0;
     std::deque<RingFrame> m_queue;
-    // Playing: the frame that the next interrupt puts on air. Capturing: the one that it completes.
+    // Playing: the frame that the next interrupt puts on air, also once the ring is disabled. Capturing: the one that
+    // it completes.
     std::optional<RingFrame> m_pending;
     RingFrame m_onAir;
     bool m_fresh = false;

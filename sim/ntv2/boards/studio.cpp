@@ -66,10 +66,14 @@ std::vector<NTV2TCIndex> PlayedTimecodeSlots(NTV2DeviceID _model) {
 void OutputInterrupt(Board& _board, int _channel, bool _firstField) {
     _board.channels[_channel].output.Raise();
     Circulation& ring = _board.channels[_channel].outputRing;
-    if (!_firstField || !ring.IsStarted()) return;
-    const NTV2AudioSystem system = ring.Status().audioSystem;
-    ring.Play({NTV2_IS_VALID_AUDIO_SYSTEM(system) ? &_board.state.audio[system] : nullptr,
-               RasterOf(_board.Format(_channel)).canonical});
+    if (!_firstField) return;
+    if (!ring.IsStarted()) {
+        ring.ShowChosen();
+    } else {
+        const NTV2AudioSystem system = ring.Status().audioSystem;
+        ring.Play({NTV2_IS_VALID_AUDIO_SYSTEM(system) ? &_board.state.audio[system] : nullptr,
+                   RasterOf(_board.Format(_channel)).canonical});
+    }
     if (ring.IsFresh() && ring.HasOption(AUTOCIRCULATE_WITH_RP188 | AUTOCIRCULATE_WITH_LTC)) {
         // The slots belong to the board: a channel that fills them all overwrites its neighbours' timecode.
         for (const NTV2TCIndex slot : PlayedTimecodeSlots(_board.model)) {
