@@ -120,7 +120,7 @@ void RunningOutput::FeedBoard() {
         KX_LOG(kLogTrace, L"SEND FRAME Step:%s Status:%d Output Avail:%d Buffers:%d Dropped:%d Played:%d",
                StepTimes().c_str(), status.GetState(), status.GetNumAvailableOutputFrames(), status.GetBufferLevel(),
                status.GetDroppedFrameCount(), status.GetProcessedFrameCount());
-        return OnNextFrame(*frame);
+        return OnNextFrame(*frame, status.GetDroppedFrameCount());
     }
     if (!followsInterrupts || !m_thread.IsWanted()) return;
     if (!m_ringStarted) return FillBeforeTheStart(status);
@@ -168,9 +168,13 @@ void RunningOutput::FollowSoundRestart(const AUTOCIRCULATE_STATUS& _status) {
     if (m_droppedAtLastTransfer && _status.GetDroppedFrameCount() > *m_droppedAtLastTransfer) m_slot->StartSoundAgain();
 }
 
-// The count that the transfer tells, so that a frame dropped while it was made is not taken for one after it.
-void RunningOutput::NoteTransfer() {
-    m_droppedAtLastTransfer = m_transfer.GetTransferStatus().acFramesDropped;
+// The count that the transfer tells, so that a frame dropped while it was made is not taken for one after it. One
+// dropped after the count that the block followed, while the thread waited for the host's frame, has the board play
+// this block from its picture's start with the samples in hand before it: the next block lets go of as many.
+void RunningOutput::NoteTransfer(ULWord _droppedBefore) {
+    const ULWord dropped = m_transfer.GetTransferStatus().acFramesDropped;
+    if (m_droppedAtLastTransfer && dropped > _droppedBefore) m_slot->StartSoundAgain();
+    m_droppedAtLastTransfer = dropped;
 }
 
 // A playout that does not have them asks again after each second of frames played, so that they go on when the one
@@ -204,7 +208,7 @@ bool RunningOutput::WaitForInterrupt(const AUTOCIRCULATE_STATUS& _status) {
     return interrupted;
 }
 
-void RunningOutput::OnNextFrame(const PlayableFrame& _frame) {
+void RunningOutput::OnNextFrame(const PlayableFrame& _frame, ULWord _droppedBefore) {
     CComPtr<IKXFrame> fill;
     if (m_claim.Plan().keying.SendsFill() && _frame.info.props.video.fourCC == kFourCC_ARGB32) {
         TryPart(L"fill", [&] { fill = MakeFill(*_frame.frame, _frame.pictureBytes); });
@@ -225,7 +229,7 @@ void RunningOutput::OnNextFrame(const PlayableFrame& _frame) {
     // On a ring that has just been stopped the driver answers true, and names no frame.
     if (m_board.card.AutoCirculateTransfer(m_board.Channel(), m_transfer) &&
         m_transfer.GetTransferStatus().acTransferFrame >= 0) {
-        NoteTransfer();
+        NoteTransfer(_droppedBefore);
         m_claim.KickWatchdog();
         m_lastPicture = fill ? fill : _frame.frame;
         m_lastPictureBytes = _frame.pictureBytes;
@@ -254,7 +258,7 @@ bool RunningOutput::SendLastPictureWithoutPackets() {
     m_transfer.acANCBuffer.Fill(ULWord{0});
     m_transfer.acANCField2Buffer.Fill(ULWord{0});
     if (m_board.card.AutoCirculateTransfer(m_board.Channel(), m_transfer)) {
-        NoteTransfer();
+        NoteTransfer(status.GetDroppedFrameCount());
         return true;
     }
     KX_LOG(kLogError, L"AutoCirculateTransfer() - false");

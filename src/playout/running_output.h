@@ -45,8 +45,8 @@ private:
     void StartRing(const AUTOCIRCULATE_STATUS& _status);
     void AskForLtcOutputs(const AUTOCIRCULATE_STATUS& _status);
     void FollowSoundRestart(const AUTOCIRCULATE_STATUS& _status);
-    void NoteTransfer();
-    void OnNextFrame(const PlayableFrame& _frame);
+    void NoteTransfer(ULWord _droppedBefore);
+    void OnNextFrame(const PlayableFrame& _frame, ULWord _droppedBefore);
     void InsertAncillary(const PlayableFrame& _frame);
     void UpdateStatistics(IKXFrame& _frame);
     std::wstring StepTimes();

@@ -289,7 +289,7 @@ uint64_t FirstSampleAt5994(int _number) {
 // sound, and starts it again with the next transfer's, at the start of its buffer and at its cadence from there. Each
 // picture's sound still begins within a sample of where the host's cadence puts it, also when the sound starts again
 // on another step of the cadence than the host's frame.
-TEST(DryRingWire, StartsEachPicturesSoundWithinASampleOfTheHostsCadence) {
+void PlayThroughADryRing(const char* _heldCall) {
     constexpr int kFrames = 24;
     constexpr int kPlayedBeforeTheStall = 4;
     constexpr int kStalledFrames = 5;
@@ -313,7 +313,7 @@ TEST(DryRingWire, StartsEachPicturesSoundWithinASampleOfTheHostsCadence) {
     bool running = true;
     for (int step = 0; running && step < kPlayedBeforeTheStall; ++step) running = keepAhead();
     if (running) {
-        station.rig.HoldOnce("AutoCirculateGetStatus");
+        station.rig.HoldOnce(_heldCall);
         station.rig.Step();
         running = station.rig.WaitUntilHeld();
         station.rig.Step(kStalledFrames);
@@ -345,6 +345,11 @@ TEST(DryRingWire, StartsEachPicturesSoundWithinASampleOfTheHostsCadence) {
     std::iota(all.begin(), all.end(), 0);
     EXPECT_EQ(heard, all);
     playout.Close();
+}
+
+// Held before it looks at the ring, the thread knows of the drop before it takes the frame.
+TEST(DryRingWire, StartsEachPicturesSoundWithinASampleOfTheHostsCadence) {
+    PlayThroughADryRing("AutoCirculateGetStatus");
 }
 
 INSTANTIATE_TEST_SUITE_P(
