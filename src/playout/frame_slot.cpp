@@ -44,6 +44,11 @@ std::span<uint8_t> FrameSlot::Silence() {
     return m_audio.Silence();
 }
 
+void FrameSlot::StartSoundAgain() {
+    const std::lock_guard guard(m_lock);
+    m_audio.StartAgain();
+}
+
 std::optional<PlayableFrame> FrameSlot::TakeLocked() {
     std::optional<PlayableFrame> taken = std::exchange(m_frame, std::nullopt);
     if (!taken) return taken;

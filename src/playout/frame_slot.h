@@ -36,6 +36,8 @@ public:
     // The sound of a picture that goes once more: silence, as long as a frame's. Good until the next call, so for the
     // thread that takes the frames.
     std::span<uint8_t> Silence();
+    // The board starts its sound again with the next block that is taken, the silence's or a frame's.
+    void StartSoundAgain();
 
     // Ends all waits, for good. True when a frame was left in it.
     bool Close() noexcept;

@@ -6,6 +6,8 @@
 
 #include <ntv2utils.h>
 
+#include <utility>
+
 namespace kx {
 namespace {
 
@@ -19,7 +21,8 @@ OutputAudio::OutputAudio(const AudProps& _boardFormat, NTV2FrameRate _frameRate,
     : m_frameRate(_frameRate), m_props(std::move(_props)) {
     ThrowIfFailed(m_audBuffer.Init(_boardFormat));
     ThrowIfFailed(m_audBuffer.PutAudio(_boardFormat, nullptr, AudProps_BlockSize(_boardFormat), false));
-    KX_LOG(kLogTrace, L"m_audBuffer.PutAudio buffer=%d", m_audBuffer.SamplesCount());
+    m_earlier = m_audBuffer.SamplesCount();
+    KX_LOG(kLogTrace, L"m_audBuffer.PutAudio buffer=%d", m_earlier);
 }
 
 // The samples of a cadence's next frame, which at fractional rates differ from frame to frame.
@@ -32,6 +35,7 @@ int OutputAudio::CountOf(uint32_t& _cadenceFrame) const {
 }
 
 std::span<uint8_t> OutputAudio::Next() {
+    LetGoOfEarlierFrames();
     const int need = CountOf(m_cadenceFrame);
     const int have = m_audBuffer.SamplesCount();
     KX_LOG(kLogTrace, L"Need:%d Have:%d %ws", need, have, need > have ? L"!!! NOT ENOUGH AUDIO" : L"");
@@ -39,13 +43,26 @@ std::span<uint8_t> OutputAudio::Next() {
     uint8_t* block = nullptr;
     const int copied = m_audBuffer.GetAudio(&block, need);
     if (copied > 0) DropOverflow(Remove(copied));
+    // The next frame's samples are queued only once this one is taken.
+    m_earlier = m_audBuffer.SamplesCount();
     return {block, block ? static_cast<size_t>(m_audBuffer.SamplesToBytes(need)) : 0};
 }
 
 std::span<uint8_t> OutputAudio::Silence() {
+    LetGoOfEarlierFrames();
     const auto bytes = static_cast<size_t>(m_audBuffer.SamplesToBytes(CountOf(m_cadenceFrame)));
     if (m_silence.size() < bytes) m_silence.resize(bytes);
     return {m_silence.data(), bytes};
+}
+
+// The board's sound starts from the first sample of the block at the start of its picture, and from there plays at
+// its cadence. With the host's frame first in the block, each picture's sound is within a sample of its own whatever
+// the step of the host's cadence; with a sample in hand before it, it would be up to two late.
+void OutputAudio::LetGoOfEarlierFrames() {
+    if (!std::exchange(m_startsAgain, false) || m_earlier == 0) return;
+    KX_LOG(kLogTrace, L"The board starts its sound again: %d samples of earlier frames let go", m_earlier);
+    Remove(m_earlier);
+    m_earlier = 0;
 }
 
 // A paused frame repeats its picture, but not its sound.

@@ -27,17 +27,23 @@ public:
     // after it, and one of another length would move each picture's sound off the start of its frame. What is queued
     // waits for the next frame. Good until the next block is taken.
     std::span<uint8_t> Silence();
+    // The board starts its sound again with the next block, which it plays from the start of that block's picture:
+    // the samples left of earlier frames, which would make the sound late, are let go before it.
+    void StartAgain() { m_startsAgain = true; }
 
 private:
     int CountOf(uint32_t& _cadenceFrame) const;
     int Remove(int _samples);
     void DropOverflow(int _left);
+    void LetGoOfEarlierFrames();
 
     const NTV2FrameRate m_frameRate;
     const XMLParse::XMLNodePtr m_props;
     MAudioBuffer2 m_audBuffer;
     std::vector<uint8_t> m_silence;
     uint32_t m_cadenceFrame = 0;  // of all blocks, as the board counts its frames
+    int m_earlier = 0;            // the samples left of earlier frames, in front of the queue
+    bool m_startsAgain = false;
 };
 
 }  // namespace kx

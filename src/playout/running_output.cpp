@@ -105,6 +105,7 @@ void RunningOutput::FeedBoard() {
     AUTOCIRCULATE_STATUS status;
     const bool known = KX_BOARD_TRY(m_board.card.AutoCirculateGetStatus(m_board.Channel(), status));
     if (known) AskForLtcOutputs(status);
+    if (known) FollowSoundRestart(status);
     if (known && !m_ringStarted && !WantsFrame(status)) return FillBeforeTheStart(status);
     if (!known || !WantsFrame(status)) {
         WaitForInterrupt(status);
@@ -119,7 +120,7 @@ void RunningOutput::FeedBoard() {
         KX_LOG(kLogTrace, L"SEND FRAME Step:%s Status:%d Output Avail:%d Buffers:%d Dropped:%d Played:%d",
                StepTimes().c_str(), status.GetState(), status.GetNumAvailableOutputFrames(), status.GetBufferLevel(),
                status.GetDroppedFrameCount(), status.GetProcessedFrameCount());
-        return OnNextFrame(*frame);
+        return OnNextFrame(*frame, status.GetDroppedFrameCount());
     }
     if (!followsInterrupts || !m_thread.IsWanted()) return;
     if (!m_ringStarted) return FillBeforeTheStart(status);
@@ -161,6 +162,21 @@ void RunningOutput::StartRing(const AUTOCIRCULATE_STATUS& _status) {
     if (!m_ringStarted) WaitForInterrupt(_status);
 }
 
+// A ring that ran dry since the last transfer has had AJA's driver stop its sound and ask for a restart: the next
+// transfer's sound is written at the start of the audio buffer, and played from there once its picture goes on air.
+void RunningOutput::FollowSoundRestart(const AUTOCIRCULATE_STATUS& _status) {
+    if (m_droppedAtLastTransfer && _status.GetDroppedFrameCount() > *m_droppedAtLastTransfer) m_slot->StartSoundAgain();
+}
+
+// The count that the transfer tells, so that a frame dropped while it was made is not taken for one after it. One
+// dropped after the count that the block followed, while the thread waited for the host's frame, has the board play
+// this block from its picture's start with the samples in hand before it: the next block lets go of as many.
+void RunningOutput::NoteTransfer(ULWord _droppedBefore) {
+    const ULWord dropped = m_transfer.GetTransferStatus().acFramesDropped;
+    if (m_droppedAtLastTransfer && dropped > _droppedBefore) m_slot->StartSoundAgain();
+    m_droppedAtLastTransfer = dropped;
+}
+
 // A playout that does not have them asks again after each second of frames played, so that they go on when the one
 // that had them stops.
 void RunningOutput::AskForLtcOutputs(const AUTOCIRCULATE_STATUS& _status) {
@@ -192,7 +208,7 @@ bool RunningOutput::WaitForInterrupt(const AUTOCIRCULATE_STATUS& _status) {
     return interrupted;
 }
 
-void RunningOutput::OnNextFrame(const PlayableFrame& _frame) {
+void RunningOutput::OnNextFrame(const PlayableFrame& _frame, ULWord _droppedBefore) {
     CComPtr<IKXFrame> fill;
     if (m_claim.Plan().keying.SendsFill() && _frame.info.props.video.fourCC == kFourCC_ARGB32) {
         TryPart(L"fill", [&] { fill = MakeFill(*_frame.frame, _frame.pictureBytes); });
@@ -213,6 +229,7 @@ void RunningOutput::OnNextFrame(const PlayableFrame& _frame) {
     // On a ring that has just been stopped the driver answers true, and names no frame.
     if (m_board.card.AutoCirculateTransfer(m_board.Channel(), m_transfer) &&
         m_transfer.GetTransferStatus().acTransferFrame >= 0) {
+        NoteTransfer(_droppedBefore);
         m_claim.KickWatchdog();
         m_lastPicture = fill ? fill : _frame.frame;
         m_lastPictureBytes = _frame.pictureBytes;
@@ -232,6 +249,7 @@ bool RunningOutput::SendLastPictureWithoutPackets() {
                m_board.name.deviceName.c_str());
         return false;
     }
+    FollowSoundRestart(status);
     m_transfer.SetVideoBuffer(reinterpret_cast<ULWord*>(KXFrame_InfoGet(m_lastPicture.Get()).videoData),
                               m_lastPictureBytes);
     m_transfer.acInVideoDMAOffset = m_board.PictureOffset(m_claim.Plan().format.pixels);
@@ -239,7 +257,10 @@ bool RunningOutput::SendLastPictureWithoutPackets() {
     m_transfer.SetAudioBuffer(reinterpret_cast<ULWord*>(silence.data()), static_cast<ULWord>(silence.size()));
     m_transfer.acANCBuffer.Fill(ULWord{0});
     m_transfer.acANCField2Buffer.Fill(ULWord{0});
-    if (m_board.card.AutoCirculateTransfer(m_board.Channel(), m_transfer)) return true;
+    if (m_board.card.AutoCirculateTransfer(m_board.Channel(), m_transfer)) {
+        NoteTransfer(status.GetDroppedFrameCount());
+        return true;
+    }
     KX_LOG(kLogError, L"AutoCirculateTransfer() - false");
     return false;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "aja/setup_lock.h"
 #include "base/clock.h"
@@ -43,7 +44,9 @@ private:
     void FillBeforeTheStart(const AUTOCIRCULATE_STATUS& _status);
     void StartRing(const AUTOCIRCULATE_STATUS& _status);
     void AskForLtcOutputs(const AUTOCIRCULATE_STATUS& _status);
-    void OnNextFrame(const PlayableFrame& _frame);
+    void FollowSoundRestart(const AUTOCIRCULATE_STATUS& _status);
+    void NoteTransfer(ULWord _droppedBefore);
+    void OnNextFrame(const PlayableFrame& _frame, ULWord _droppedBefore);
     void InsertAncillary(const PlayableFrame& _frame);
     void UpdateStatistics(IKXFrame& _frame);
     std::wstring StepTimes();
@@ -70,6 +73,8 @@ private:
     int m_interruptsBeforeTheStart = 0;
     // The last wait for an interrupt ended without one.
     bool m_lastWaitUnanswered = false;
+    // As the last transfer found them: frames that the board dropped since make it start its sound again.
+    std::optional<ULWord> m_droppedAtLastTransfer;
     bool m_drivesLtc = false;
     ULWord m_nextLtcRequest = 0;  // in frames played
     MClock m_clock;

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstdlib>
+#include <numeric>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/cue.h"
@@ -271,6 +274,82 @@ TEST_P(FirstFramesWire, ShowTheHostsPicturesWithTheirOwnSound) {
     while (pictures.size() > 10 && pictures.back() == 9) pictures.pop_back();
     EXPECT_EQ(pictures, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     playout.Close();
+}
+
+// The first sample of the host's frame _number, with the samples of the cadence at 59.94.
+uint64_t FirstSampleAt5994(int _number) {
+    uint64_t sample = 0;
+    for (int number = 0; number < _number; ++number) {
+        sample += GetAudioSamplesPerFrame(NTV2_FRAMERATE_5994, NTV2_AUDIO_48K, number % 5);
+    }
+    return sample;
+}
+
+// An output whose thread is held up while the board plays its ring out: the board repeats the last picture, stops the
+// sound, and starts it again with the next transfer's, at the start of its buffer and at its cadence from there. Each
+// picture's sound still begins within a sample of where the host's cadence puts it, also when the sound starts again
+// on another step of the cadence than the host's frame.
+void PlayThroughADryRing(const char* _heldCall) {
+    constexpr int kFrames = 24;
+    constexpr int kPlayedBeforeTheStall = 4;
+    constexpr int kStalledFrames = 5;
+    Station station;
+    const Playout playout(station.module, NTV2_CHANNEL1);
+    station.rig.Record(Sdi(1), 64);
+    std::atomic<int> done = 0;
+    std::thread host([&] {
+        for (int number = 0; number < kFrames; ++number, ++done) {
+            const ULWord samples = GetAudioSamplesPerFrame(NTV2_FRAMERATE_5994, NTV2_AUDIO_48K, number % 5);
+            EXPECT_EQ(
+                playout.Put(Numbered(station, eMVF_HD720_5994p, number, FirstSampleAt5994(number), samples).Get()),
+                S_OK);
+        }
+    });
+    const auto keepAhead = [&] {
+        return station.rig.WaitForStatus(NTV2_CHANNEL1, [&](const ChannelStatus& _status) {
+            return _status.level >= 3 || done == kFrames;
+        }) && station.rig.StepWhenWaiting(NTV2_CHANNEL1);
+    };
+    bool running = true;
+    for (int step = 0; running && step < kPlayedBeforeTheStall; ++step) running = keepAhead();
+    if (running) {
+        station.rig.HoldOnce(_heldCall);
+        station.rig.Step();
+        running = station.rig.WaitUntilHeld();
+        station.rig.Step(kStalledFrames);
+        station.rig.Release();
+    }
+    while (running && done < kFrames) running = keepAhead();
+    host.join();
+    ASSERT_TRUE(running);
+    ASSERT_TRUE(station.rig.StepWhenWaiting(NTV2_CHANNEL1, 12));
+    EXPECT_GT(station.rig.Status(NTV2_CHANNEL1).dropped, 0U) << "the ring never ran dry";
+
+    // A repeat is left out: the board's goes on with the sound after its picture's until the stop takes effect.
+    std::vector<int> heard;
+    int before = -1;
+    for (const ntv2sim::Frame& frame : station.rig.TakeRecorded(Sdi(1))) {
+        const std::vector<uint8_t> bytes = frame.picture ? frame.picture.Bytes() : std::vector<uint8_t>();
+        const int number = bytes.empty() ? -1 : bytes[0] - 0x20;
+        const auto channels = static_cast<size_t>(std::max(frame.audio.channels, 1));
+        const auto sounding = std::ranges::find_if(frame.audio.samples, [](int32_t _sample) { return _sample != 0; });
+        if (std::exchange(before, number) == number || number < 0 || sounding == frame.audio.samples.end()) continue;
+        // The silence before the host's first sample counts as late.
+        const auto silent = static_cast<int64_t>(std::distance(frame.audio.samples.begin(), sounding) / channels);
+        const int64_t first = *sounding / kSoundStep - 1 - silent;
+        const int64_t late = static_cast<int64_t>(FirstSampleAt5994(number)) - first;
+        EXPECT_LE(std::abs(late), 1) << "picture " << number << " hears sample " << first;
+        heard.push_back(number);
+    }
+    std::vector<int> all(kFrames);
+    std::iota(all.begin(), all.end(), 0);
+    EXPECT_EQ(heard, all);
+    playout.Close();
+}
+
+// Held before it looks at the ring, the thread knows of the drop before it takes the frame.
+TEST(DryRingWire, StartsEachPicturesSoundWithinASampleOfTheHostsCadence) {
+    PlayThroughADryRing("AutoCirculateGetStatus");
 }
 
 INSTANTIATE_TEST_SUITE_P(
