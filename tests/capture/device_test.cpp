@@ -88,7 +88,7 @@ TEST_F(Device, BusyChannelStaysClosed) {
     EXPECT_EQ(device->Capture_Open(props), S_FALSE);
     EXPECT_EQ(device->Capture_Start({}, nullptr), kChannelBusy);
     EXPECT_EQ(device->GetState(), eMS_Closed);
-    EXPECT_EQ(rig.State(), ntv2sim::BoardState());
+    EXPECT_EQ(rig.State(), ntv2sim::PowerOnState(DEVICE_ID_CORVID88));
     // Someone else's channel is no fault of the module's.
     EXPECT_EQ(log.Count("DEVICE(CHANNAL) BUSY"), 2U) << log.Text();
     EXPECT_FALSE(log.Contains("ASSERT(")) << log.Text();
@@ -123,7 +123,7 @@ TEST_F(Device, FailedStartGivesBackItsLocksAndTheTaskMode) {
 TEST_F(Device, GroupPastTheBoardsChannelsIsRefused) {
     AddBoard(DEVICE_ID_CORVID1);
     EXPECT_EQ(Channel(0)->Capture_Start(Wanted(eMVF_4K_UHD_25p), nullptr), kFormatNotUsable);
-    EXPECT_EQ(rig.State(), ntv2sim::BoardState());
+    EXPECT_EQ(rig.State(), ntv2sim::PowerOnState(DEVICE_ID_CORVID1));
 }
 
 TEST_F(Device, StartWithoutMultiFormatLeavesABoardThatOthersUseAlone) {

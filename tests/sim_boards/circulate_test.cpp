@@ -465,6 +465,54 @@ TEST(Circulate, SoundMoreThan10MsFromItsPictureIsRestarted) {
     EXPECT_TRUE(frame.Transfer(bench.card, NTV2_CHANNEL1)) << "no whole number of samples";
 }
 
+// An audio system's buffer is the board's memory, which neither AJA's driver nor its SDK clears at a ring's set-up.
+// Playback reads a frame's time of sound whatever the host wrote: a frame short of sound is made up with what lies
+// beyond it, here what a ring of another channel left in the same audio system.
+TEST(Circulate, SoundShortOfItsFrameIsMadeUpWithWhatAnEarlierRingLeftInTheBuffer) {
+    Workbench bench;
+    bench.SetUpStores(NTV2_CHANNEL3, 1, kSd);
+    ASSERT_TRUE(bench.card.AutoCirculateInitForOutput(NTV2_CHANNEL3, 7, NTV2_AUDIOSYSTEM_1, kAllOptions));
+    for (uint32_t number = 91; number <= 93; ++number) {
+        HostFrame frame;
+        frame.video = Picture::Pattern(kSd, false, number).Bytes();
+        frame.audio = SoundOf(number);
+        ASSERT_TRUE(frame.Transfer(bench.card, NTV2_CHANNEL3));
+    }
+    ASSERT_TRUE(bench.card.AutoCirculateStop(NTV2_CHANNEL3, true));
+
+    constexpr size_t kShort = 1000;
+    bench.Loop(kSd, kYcbcr, Ring::Initialised);
+    ASSERT_TRUE(SendFrame(bench, 1) && SendFrame(bench, 2) && SendFrame(bench, 3, kShort));
+    ASSERT_TRUE(bench.card.AutoCirculateStart(NTV2_CHANNEL1));
+    bench.rig.Record(Sdi(1), 100);
+    bench.rig.Step(3);
+
+    const std::vector<Frame> frames = bench.rig.TakeRecorded(Sdi(1));
+    ASSERT_EQ(frames.size(), 3U);
+    std::vector<int32_t> expected = SoundOf(3, kShort);
+    const std::vector<int32_t> left = SoundOf(93);
+    expected.insert(expected.end(), left.begin() + kShort * kSystemChannels, left.end());
+    EXPECT_TRUE(frames[2].audio.samples == expected);
+}
+
+// As AJA's SDK: a board with stacked audio answers 4 MB for every audio system and refuses another size; the others
+// keep what is set.
+TEST(Circulate, AudioBuffersOfBoardsWithStackedAudioAreFixedAt4MB) {
+    const struct {
+        NTV2DeviceID model;
+        bool takes1MB;
+    } cases[] = {{DEVICE_ID_CORVID88, false}, {DEVICE_ID_KONA5_8KMK, false}, {DEVICE_ID_KONALHEPLUS, true}};
+    for (const auto& [model, takes1MB] : cases) {
+        SCOPED_TRACE(model);
+        Workbench bench(model);
+        NTV2AudioBufferSize size = NTV2_AUDIO_BUFFER_INVALID;
+        EXPECT_EQ(bench.card.SetAudioBufferSize(NTV2_AUDIO_BUFFER_SIZE_1MB, NTV2_AUDIOSYSTEM_1), takes1MB);
+        ASSERT_TRUE(bench.card.GetAudioBufferSize(size, NTV2_AUDIOSYSTEM_1));
+        EXPECT_EQ(size, takes1MB ? NTV2_AUDIO_BUFFER_SIZE_1MB : NTV2_AUDIO_BUFFER_SIZE_4MB);
+        EXPECT_TRUE(bench.card.SetAudioBufferSize(NTV2_AUDIO_BUFFER_SIZE_4MB, NTV2_AUDIOSYSTEM_1));
+    }
+}
+
 // AJA's driver ends a stopped ring at the next interrupt of a first field, and the SDK's stop waits for it on the
 // caller's subscription. Until then the ring is stopping, keeps its counts and plays on; then it is disabled without a
 // write of the frame store's register, so the frame that the last interrupt chose still goes on air, silent, and stays.

@@ -62,6 +62,36 @@ TEST(DriverMonitor, LevelAToBSendsLevelBAndTheDisabledModeKeepsWhatWasWritten) {
     EXPECT_EQ(Output(bench, 0).standard, NTV2_STANDARD_1080);
 }
 
+// The driver's SetVideoOutputStandard asks each output what it can do itself. One of 3G or 1.5G sends a level A
+// picture with a second stream as level B only in two-sample interleave; one of 12G, as SDI 3 of an Io 4K Plus is,
+// whenever the second stream is routed, with or without 12G routing, which alone makes the driver set 6G and 12G.
+TEST(DriverMonitor, AnOutputTakesLevelBByWhatItCanDoItself) {
+    const struct {
+        NTV2DeviceID model;
+        int output;
+        bool levelB;
+        bool sixG;
+    } cases[] = {
+        {DEVICE_ID_IO4KPLUS, 0, false, false},
+        {DEVICE_ID_IO4KPLUS, 2, true, false},
+        {DEVICE_ID_CORVID88, 2, false, false},
+        {DEVICE_ID_KONA5_8KMK, 2, true, true},
+    };
+    for (const auto& [model, output, levelB, sixG] : cases) {
+        SCOPED_TRACE(testing::Message() << "model " << model << ", SDI " << output + 1);
+        Workbench bench(model);
+        const auto channel = static_cast<NTV2Channel>(output);
+        bench.SetUpStores(channel, 1, NTV2_FORMAT_1080p_5000_A);
+        bench.card.SetSDITransmitEnable(channel, true);
+        bench.Connect({{GetSDIOutputInputXpt(channel), GetFrameStoreOutputXptFromChannel(channel)},
+                       {GetSDIOutputInputXpt(channel, true), GetFrameStoreOutputXptFromChannel(channel)}});
+        bench.rig.Step();
+        EXPECT_TRUE(Output(bench, output).out3G);
+        EXPECT_EQ(Output(bench, output).out3Gb, levelB);
+        EXPECT_EQ(Output(bench, output).out6G, sixG);
+    }
+}
+
 // A 4K picture on one link goes out only at the link speed that the driver chooses: 6G up to 30 pictures a second,
 // 12G above. HD leaves both off.
 TEST(DriverMonitor, OneLinkOf4KPlaysAtTheSpeedThatTheDriverSets) {

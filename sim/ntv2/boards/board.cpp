@@ -94,6 +94,12 @@ Group Board::GroupOf(int _channel) const {
     return {_channel, 1, std::nullopt};
 }
 
+AudioMemory Board::OutputAudio(NTV2AudioSystem _system) {
+    AudioMemory& memory = audioOutput.at(_system);
+    if (!memory) memory = AudioPlayback::PowerOnMemory();
+    return memory;
+}
+
 void Board::SetFormat(int _channel, NTV2VideoFormat _format) {
     const Raster& raster = RasterOf(_format);
     for (FrameStoreState& store : Reach(state, _channel, 1)) {

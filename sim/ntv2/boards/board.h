@@ -72,6 +72,8 @@ struct Board {
     std::array<Channel, kMaxChannels> channels;
     TimecodeSlots outputTimecodes = NoTimecodes();
     Time watchdogKicked{};
+    // The output part of each audio system's buffer, made when a ring first plays from it.
+    std::array<AudioMemory, kMaxChannels> audioOutput;
 
     bool Has(Widget _widget, int _index) const { return ntv2sim::Has(model, _widget, _index); }
     bool HasInput(Connector _connector) const;
@@ -95,6 +97,7 @@ struct Board {
         return channels[_channel].Engine(state.channels[_channel].capturing);
     }
     Group GroupOf(int _channel) const;
+    AudioMemory OutputAudio(NTV2AudioSystem _system);
 
     // These reach other channels as they do on a board, and answer false where the model lacks the mode.
     void SetFormat(int _channel, NTV2VideoFormat _format);

@@ -79,7 +79,7 @@ bool InitRing(Call& _call, NTV2Channel _channel, UWord _frameCount, UByte _chann
     if (!NTV2DeviceCanDoCustomAnc(board.model)) _setup.options &= ~AUTOCIRCULATE_WITH_ANC;
     const NTV2AudioBufferSize buffer =
         hasAudio ? board.state.audio[_setup.audioSystem].bufferSize : NTV2_AUDIO_BUFFER_STANDARD;
-    engine.Init(_setup, buffer);
+    engine.Init(_setup, buffer, hasAudio && !_setup.input ? board.OutputAudio(_setup.audioSystem) : nullptr);
     channel.holdingSince.reset();
 
     const Group group = board.GroupOf(_channel);

@@ -282,14 +282,20 @@ bool CNTV2Card::SetAudioRate(NTV2AudioRate _rate, NTV2AudioSystem _system) {
            Assign(call.State().audio[_system].rate, _rate);
 }
 
+// As AJA's SDK: a board with stacked audio has its buffers fixed at 4 MB, which the getter answers without reading
+// the register, and the setter refuses any other size.
 bool CNTV2Card::GetAudioBufferSize(NTV2AudioBufferSize& _size, NTV2AudioSystem _system) {
     const Call call(*this, __func__);
-    return call.Has(Widget::AudioSystem, _system) && Assign(_size, call.State().audio[_system].bufferSize);
+    if (!call.Has(Widget::AudioSystem, _system)) return false;
+    return Assign(_size, NTV2DeviceCanDoStackedAudio(call.Model()) ? NTV2_AUDIO_BUFFER_SIZE_4MB
+                                                                   : call.State().audio[_system].bufferSize);
 }
 
 bool CNTV2Card::SetAudioBufferSize(NTV2AudioBufferSize _size, NTV2AudioSystem _system) {
     Call call(*this, __func__);
-    return NeedsAudio(call, _system) && Assign(call.State().audio[_system].bufferSize, _size);
+    if (!NeedsAudio(call, _system)) return false;
+    if (NTV2DeviceCanDoStackedAudio(call.Model()) && _size != NTV2_AUDIO_BUFFER_SIZE_4MB) return false;
+    return Assign(call.State().audio[_system].bufferSize, _size);
 }
 
 bool CNTV2Card::GetAudioLoopBack(NTV2AudioLoopBack& _mode, NTV2AudioSystem _system) {

@@ -37,7 +37,7 @@ ChannelStatus Circulation::Status() const {
     return status;
 }
 
-void Circulation::Init(const RingSetup& _setup, NTV2AudioBufferSize _audioBuffer) {
+void Circulation::Init(const RingSetup& _setup, NTV2AudioBufferSize _audioBuffer, AudioMemory _audioMemory) {
     m_status.state = NTV2_AUTOCIRCULATE_INIT;
     m_status.input = _setup.input;
     m_status.startFrame = _setup.startFrame;
@@ -51,7 +51,9 @@ void Circulation::Init(const RingSetup& _setup, NTV2AudioBufferSize _audioBuffer
     m_onAir = {};
     m_onAirCounted = true;
     m_played = {};
-    if (!_setup.input && NTV2_IS_VALID_AUDIO_SYSTEM(_setup.audioSystem)) m_sound.Reset(_audioBuffer);
+    if (!_setup.input && NTV2_IS_VALID_AUDIO_SYSTEM(_setup.audioSystem)) {
+        m_sound.Reset(_audioBuffer, std::move(_audioMemory));
+    }
     m_slots.assign(_setup.input ? Frames() : 0, {});
     m_writing = m_packetsTo = m_nextWriting = m_nextPacketsTo = 0;
 }

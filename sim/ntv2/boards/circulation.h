@@ -54,7 +54,8 @@ public:
     // Differs after every stop, so that a transfer can tell that its ring is gone.
     uint64_t Generation() const { return m_generation; }
 
-    void Init(const RingSetup& _setup, NTV2AudioBufferSize _audioBuffer);
+    // An output ring with sound plays from _audioMemory, its audio system's buffer, as the ring before left it.
+    void Init(const RingSetup& _setup, NTV2AudioBufferSize _audioBuffer, AudioMemory _audioMemory);
     // _memory is the shape of the pictures that the frame store shows now.
     bool Start(const Shape& _memory);
     // As AJA's driver: a stop marks the ring as stopping, and its next interrupt at the first field disables it; an

@@ -1,5 +1,7 @@
 #include "boards/monitor.h"
 
+#include <array>
+
 #include "boards/signal_flow.h"
 #include "ntv2devicefeatures.h"
 #include "ntv2signalrouter.h"
@@ -76,7 +78,34 @@ std::optional<Source> SourceOf(Studio& _studio, const Board& _board, NTV2InputXp
     return std::nullopt;
 }
 
-// As the driver's SetVideoOutputStandard, for a board whose outputs all do 3G, and 12G where it routes 12G.
+// The driver's abilities of one SDI output, as its NTV2DeviceCanDo3GOut, NTV2DeviceCanDo292Out and
+// NTV2DeviceCanDo12GOut read the model's widgets. The monitor output counts as one of 3G.
+bool Does3GOr292(NTV2DeviceID _model, int _output) {
+    constexpr std::array k3G = {NTV2_Wgt3GSDIOut1, NTV2_Wgt3GSDIOut2, NTV2_Wgt3GSDIOut3, NTV2_Wgt3GSDIOut4,
+                                NTV2_Wgt3GSDIOut5, NTV2_Wgt3GSDIOut6, NTV2_Wgt3GSDIOut7, NTV2_Wgt3GSDIOut8};
+    constexpr std::array k292 = {NTV2_WgtSDIOut1, NTV2_WgtSDIOut2, NTV2_WgtSDIOut3, NTV2_WgtSDIOut4};
+    const auto at = static_cast<size_t>(_output);
+    return (at < k3G.size() && NTV2DeviceCanDoWidget(_model, k3G[at])) ||
+           (at < k292.size() && NTV2DeviceCanDoWidget(_model, k292[at])) ||
+           (_output == NTV2_CHANNEL5 && NTV2DeviceCanDoWidget(_model, NTV2_WgtSDIMonOut1));
+}
+
+bool Does12G(NTV2DeviceID _model, int _output) {
+    constexpr std::array k12G = {NTV2_Wgt12GSDIOut1, NTV2_Wgt12GSDIOut2, NTV2_Wgt12GSDIOut3, NTV2_Wgt12GSDIOut4};
+    const auto at = static_cast<size_t>(_output);
+    return at < k12G.size() && NTV2DeviceCanDoWidget(_model, k12G[at]);
+}
+
+// As the driver's Get425FrameEnable: only a board with 425 multiplexers or 12G routing has the mode.
+bool Interleaves(const Board& _board, int _channel) {
+    const bool hasMode = NTV2DeviceCanDo425Mux(_board.model) || NTV2DeviceCanDo12gRouting(_board.model);
+    return hasMode && _board.state.channels[_channel].interleave;
+}
+
+// As the driver's SetVideoOutputStandard. Each output takes its modes by what it can do itself: one of 3G or 1.5G
+// makes level B of a level A picture only with two-sample interleave, or by conversion; one of 12G whenever its
+// second stream is routed, and with 12G routing it also chooses its 6G and 12G modes. An output that can do none of
+// these keeps its modes, and takes only the standard.
 void FollowRoute(Studio& _studio, Board& _board, int _output) {
     const NTV2Channel channel = ChannelAt(_output);
     std::optional<Source> source = SourceOf(_studio, _board, GetSDIOutputInputXpt(channel));
@@ -86,27 +115,42 @@ void FollowRoute(Studio& _studio, Board& _board, int _output) {
     SdiState& sdi = _board.state.sdi[_output];
     const NTV2VideoFormat format = source->format;
     const bool levelA = IsVideoFormatA(format);
-    const bool levelAToB = levelA && NTV2DeviceCanDo3GLevelConversion(_board.model) && sdi.levelAToB;
-    const bool rgbLevelA = NTV2DeviceCanDoRGBLevelAConversion(_board.model) && sdi.rgbLevelA;
+    // The driver reads the conversions from their registers, which the SDK writes only where the model has them.
+    const bool levelAToB = levelA && sdi.levelAToB;
+    const bool rgbLevelA = sdi.rgbLevelA;
     const bool secondStream = IsRouted(_board, GetSDIOutputInputXpt(channel, true));
-    const bool interleave = _board.state.channels[_output].interleave;
-    const bool routes12G = NTV2DeviceCanDo12gRouting(_board.model);
+    const bool does3G = Does3GOr292(_board.model, _output);
+    const bool does12G = Does12G(_board.model, _output);
     NTV2Standard standard = GetNTV2StandardFromVideoFormat(format);
-    // Whether a second stream makes the link one of level B.
+    // Level B by conversion carries the picture as 1080 lines of two streams.
+    if (levelAToB && (does3G || does12G)) standard = NTV2_STANDARD_1080;
+    // Whether a second stream makes the link one of level B, as the driver's enable3Gb ends up.
     bool byStreams = false;
-    if (levelA) {
-        sdi.out3G = true;
-        byStreams = !levelAToB && (interleave || routes12G) && secondStream;
-        sdi.out3Gb = levelAToB || byStreams;
-        if (levelAToB) standard = NTV2_STANDARD_1080;
-    } else {
-        byStreams = secondStream;
-        sdi.out3G = secondStream;
-        sdi.out3Gb = secondStream && !rgbLevelA;
+    if (does3G) {
+        if (levelA) {
+            sdi.out3G = true;
+            byStreams = !levelAToB && Interleaves(_board, _output) && secondStream;
+            sdi.out3Gb = levelAToB || byStreams;
+        } else {
+            byStreams = secondStream;
+            sdi.out3G = secondStream;
+            sdi.out3Gb = secondStream && !rgbLevelA;
+        }
     }
-    if (routes12G) {
-        sdi.out12G = source->quad && (levelA || byStreams);
-        sdi.out6G = !sdi.out12G && (source->quad || (levelA && byStreams));
+    if (does12G) {
+        if (levelA) {
+            sdi.out3G = true;
+            if (!levelAToB) byStreams = secondStream;
+            sdi.out3Gb = levelAToB || secondStream;
+        } else {
+            byStreams = secondStream;
+            sdi.out3G = secondStream;
+            sdi.out3Gb = secondStream && !rgbLevelA;
+        }
+        if (NTV2DeviceCanDo12gRouting(_board.model)) {
+            sdi.out12G = source->quad && (levelA || byStreams);
+            sdi.out6G = !sdi.out12G && (source->quad || (levelA && byStreams));
+        }
     }
     if (NTV2_IS_VALID_STANDARD(standard)) sdi.standard = standard;
 }

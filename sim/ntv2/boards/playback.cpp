@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "boards/timing.h"
 
@@ -30,9 +31,13 @@ size_t AudioPlayback::WrapBytes(NTV2AudioBufferSize _size) {
     return _size == NTV2_AUDIO_BUFFER_BIG ? kWrapAddressBig : kWrapAddress;
 }
 
-void AudioPlayback::Reset(NTV2AudioBufferSize _size) {
-    const size_t wrap = WrapBytes(_size);
-    if (m_memory.size() != wrap) m_memory.assign(wrap, 0);
+AudioMemory AudioPlayback::PowerOnMemory() {
+    return std::make_shared<std::vector<uint8_t>>(kWrapAddressBig, 0);
+}
+
+void AudioPlayback::Reset(NTV2AudioBufferSize _size, AudioMemory _memory) {
+    m_memory = std::move(_memory);
+    m_wrap = m_memory ? std::min(WrapBytes(_size), m_memory->size()) : 0;
     m_writeAt = 0;
     m_playing = false;
     m_playAt = 0;
@@ -43,7 +48,7 @@ void AudioPlayback::Reset(NTV2AudioBufferSize _size) {
 }
 
 size_t AudioPlayback::Write(std::span<const uint8_t> _sound) {
-    if (m_memory.empty()) return 0;
+    if (Wrap() == 0) return 0;
     if (dropsRequired > dropsCompleted) {
         m_writeAt = 0;
         ++dropsCompleted;
@@ -51,8 +56,9 @@ size_t AudioPlayback::Write(std::span<const uint8_t> _sound) {
     const size_t at = m_writeAt;
     const size_t before = std::min(_sound.size(), Wrap() - at);
     if (!_sound.empty()) {
-        std::memcpy(&m_memory[at], _sound.data(), before);
-        std::memcpy(m_memory.data(), _sound.data() + before, _sound.size() - before);
+        std::vector<uint8_t>& memory = *m_memory;
+        std::memcpy(&memory[at], _sound.data(), before);
+        std::memcpy(memory.data(), _sound.data() + before, _sound.size() - before);
     }
     // Like the driver, ending exactly at the wrap goes on at the start.
     m_writeAt = at + _sound.size() < Wrap() ? at + _sound.size() : _sound.size() - before;
@@ -76,13 +82,13 @@ bool AudioPlayback::IsOffBy10Ms(size_t _played, size_t _expected, const AudioSys
 
 Audio AudioPlayback::Play(const AudioSystemState& _system, NTV2VideoFormat _format) {
     Audio audio{_system.channels, _system.rate, {}};
-    if (!m_playing || m_memory.empty()) return audio;
+    if (!m_playing || Wrap() == 0) return audio;
     const auto samples = static_cast<size_t>(SamplesInFrame(_format, _system.rate, m_framesPlayed++));
     audio.samples.resize(samples * static_cast<size_t>(_system.channels));
     const std::span bytes(reinterpret_cast<uint8_t*>(audio.samples.data()), audio.samples.size() * kSampleBytes);
     for (size_t done = 0; done < bytes.size();) {
         const size_t part = std::min(bytes.size() - done, Wrap() - m_playAt);
-        std::memcpy(&bytes[done], &m_memory[m_playAt], part);
+        std::memcpy(&bytes[done], &(*m_memory)[m_playAt], part);
         done += part;
         m_playAt = (m_playAt + part) % Wrap();
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -12,13 +13,20 @@
 
 namespace ntv2sim {
 
+// The output part of an audio system's buffer. It is the board's memory, not the ring's: neither the driver nor the
+// SDK clears it, so a ring plays whatever an earlier one left there until its own transfers have written over it.
+using AudioMemory = std::shared_ptr<std::vector<uint8_t>>;
+
 class AudioPlayback {
 public:
     // The bytes of a system's buffer that output uses before it wraps round.
     static size_t WrapBytes(NTV2AudioBufferSize _size);
+    // The output part of a system's buffer at power-on, large enough for either size: silent.
+    static AudioMemory PowerOnMemory();
 
-    // As the ring's set-up leaves it: stopped, with the next sound to be written at the start.
-    void Reset(NTV2AudioBufferSize _size);
+    // As the ring's set-up leaves it: stopped, with the next sound to be written at the start of _memory, which
+    // keeps what it holds.
+    void Reset(NTV2AudioBufferSize _size, AudioMemory _memory);
 
     // Gives the address at which the sound was written. After a restart is asked for, the next transfers write at the
     // start of the buffer, one for each restart.
@@ -42,9 +50,10 @@ public:
     ULWord dropsCompleted = 0;
 
 private:
-    size_t Wrap() const { return m_memory.size(); }
+    size_t Wrap() const { return m_wrap; }
 
-    std::vector<uint8_t> m_memory;
+    AudioMemory m_memory;
+    size_t m_wrap = 0;
     size_t m_writeAt = 0;
     bool m_playing = false;
     size_t m_playAt = 0;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "ntv2devicefeatures.h"
 #include "ntv2utils.h"
 #include "values/model_table.h"
 
@@ -157,12 +158,21 @@ void World::Install(const std::shared_ptr<World>& _world) {
     worlds.installed = _world;
 }
 
+BoardState PowerOnState(NTV2DeviceID _model) {
+    BoardState state;
+    if (NTV2DeviceCanDoStackedAudio(_model)) {
+        for (AudioSystemState& system : state.audio) system.bufferSize = NTV2_AUDIO_BUFFER_SIZE_4MB;
+    }
+    return state;
+}
+
 int World::AddBoard(NTV2DeviceID _model, const std::string& _identifier) {
     const int index = static_cast<int>(studio.boards.size());
     Board& board = studio.boards.emplace_back();
     board.model = _model;
     board.index = index;
     board.identifier = _identifier.empty() ? NTV2DeviceIDToString(_model) + " - " + std::to_string(index) : _identifier;
+    board.state = PowerOnState(_model);
     return index;
 }
 

@@ -30,6 +30,7 @@ AJAExport bool NTV2DeviceCanDo4KVideo(NTV2DeviceID _device);
 AJAExport bool NTV2DeviceCanDo8KVideo(NTV2DeviceID _device);
 AJAExport bool NTV2DeviceCanDo425Mux(NTV2DeviceID _device);
 AJAExport bool NTV2DeviceCanDoAudio96K(NTV2DeviceID _device);
+AJAExport bool NTV2DeviceCanDoStackedAudio(NTV2DeviceID _device);
 AJAExport bool NTV2DeviceCanDoCustomAnc(NTV2DeviceID _device);
 AJAExport bool NTV2DeviceCanDoFrameStore1Display(NTV2DeviceID _device);
 AJAExport bool NTV2DeviceCanDo2110(NTV2DeviceID _device);

@@ -114,6 +114,10 @@ bool NTV2DeviceCanDoAudio96K(NTV2DeviceID _device) {
     return ModelOf(_device)->audio96K;
 }
 
+bool NTV2DeviceCanDoStackedAudio(NTV2DeviceID _device) {
+    return ModelOf(_device)->stackedAudio;
+}
+
 bool NTV2DeviceCanDoCustomAnc(NTV2DeviceID _device) {
     return ModelOf(_device)->customAnc;
 }

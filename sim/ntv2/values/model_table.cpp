@@ -40,6 +40,7 @@ Model Corvid88() {
         .video4K = true,
         .multiplexers = true,
         .audio96K = true,
+        .stackedAudio = true,
         .customAnc = true,
         .frameStore1Plays = true,
         .videoFormats = Formats({
@@ -97,6 +98,7 @@ Model Io4KPlus() {
         .video4K = true,
         .multiplexers = true,
         .audio96K = true,
+        .stackedAudio = true,
         .customAnc = true,
         .frameStore1Plays = true,
         .videoFormats = Formats({
@@ -175,6 +177,7 @@ Model Kona5() {
         .routing12G = true,
         .video4K = true,
         .video8K = true,
+        .stackedAudio = true,
         .customAnc = true,
         .frameStore1Plays = true,
         .videoFormats = Formats({
@@ -213,6 +216,7 @@ Model KonaHdmi() {
         .multiFormat = true,
         .video4K = true,
         .multiplexers = true,
+        .stackedAudio = true,
         .customAnc = true,
         .videoFormats = Formats({
             {NTV2_FORMAT_1080i_5000, NTV2_FORMAT_720p_6000},
@@ -284,6 +288,7 @@ Model Corvid24() {
         .sdiRelays = true,
         .video4K = true,
         .audio96K = true,
+        .stackedAudio = true,
         .frameStore1Plays = true,
         .videoFormats = Formats({
             {NTV2_FORMAT_1080i_5000, NTV2_FORMAT_720p_2398},
@@ -350,6 +355,7 @@ Model KonaIp2110() {
         .rgbLevelAConversion = true,
         .video4K = true,
         .multiplexers = true,
+        .stackedAudio = true,
         .customAnc = true,
         .frameStore1Plays = true,
         .smpte2110 = true,

@@ -116,6 +116,10 @@ struct BoardState {
     bool operator==(const BoardState&) const = default;
 };
 
+// A board of _model as it powers on: the values above, but for the audio buffers of a board with stacked audio,
+// which are fixed at 4 MB.
+AJAExport BoardState PowerOnState(NTV2DeviceID _model);
+
 // The state as a host leaves it: without what AJA's driver sets on its own from the routes, in every task mode but
 // disabled (each SDI output's standard, 3G and level B modes, and with 12G routing its 6G and 12G modes; the HDMI
 // output's standard, rate and colour space). An output whose route is taken away keeps what was set for it last,

@@ -42,6 +42,7 @@ struct Model {
     bool video8K = false;
     bool multiplexers = false;
     bool audio96K = false;
+    bool stackedAudio = false;  // its audio systems' buffers are fixed at 4 MB
     bool customAnc = false;
     bool frameStore1Plays = false;
     bool smpte2110 = false;
