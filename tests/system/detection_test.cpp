@@ -2,6 +2,8 @@
 // and without one takes the kind of picture from its caller.
 #include "system/station.h"
 
+#include <ntv2card.h>
+
 namespace kx::test {
 namespace {
 
@@ -94,6 +96,33 @@ TEST(Detection, AConnectorTurnedToReceiveIsReadOnceItHasSettled) {
         }
         EXPECT_EQ(capture.Close(), S_OK);
     }
+}
+
+// Another program may turn a connector to receive without telling anyone. A capture that starts right after that
+// finds the connector receiving, and takes nothing that it reports before it has settled.
+TEST(Detection, AConnectorThatAnotherProgramTurnedToReceiveIsReadOnceItHasSettled) {
+    Station station;
+    {
+        const Playout playout(station.module, NTV2_CHANNEL1);
+        ASSERT_EQ(playout.Put(station.runtime.MakeFrame(eMVF_HD1080_50i).Get()), S_OK);
+        EXPECT_EQ(playout.Close(), S_OK);
+    }
+    ASSERT_TRUE(station.rig.Look(Sdi(1)));
+    CNTV2Card otherProgram(0);
+    ASSERT_TRUE(otherProgram.SetSDITransmitEnable(NTV2_CHANNEL1, false));
+    const Generator generator{.format = NTV2_FORMAT_720p_5000};
+    station.rig.Generate(Sdi(1), generator);
+
+    Capture capture(station.module, NTV2_CHANNEL1);
+    ASSERT_EQ(capture.Start(), S_OK);
+    Frame frame;
+    for (int step = 0; step < 60 && !frame && station.rig.StepWhenWaiting(NTV2_CHANNEL1); ++step) {
+        frame = capture.Take();
+    }
+    ASSERT_TRUE(frame) << "No frame came";
+    EXPECT_EQ(InfoOf(frame).props.video.videoFormat, eMVF_HD720_50p);
+    EXPECT_TRUE(std::ranges::equal(PixelsOf(frame), generator.FrameAt(PatternOf(frame)).picture.Bytes()));
+    EXPECT_EQ(capture.Close(), S_OK);
 }
 
 // A keying playout turns its background's connector to receive as well. A capture that then finds the connector
