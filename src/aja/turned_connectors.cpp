@@ -13,10 +13,6 @@
 namespace kx {
 namespace {
 
-// Beyond the board's "about 10" frames, for a margin, in interrupts: an interlaced picture interrupts at each field,
-// and the format that would tell which is the one that cannot be trusted yet.
-constexpr LONG kSettlingInterrupts = 2 * 12;
-
 // For each connector, the interrupts still to wait for in the low half, and in the high half the readers' channels
 // that have counted in this round. Several captures may read one connector: the count goes down once a round, when a
 // reader comes to its next interrupt, so that two readers do not halve the wait. A new mapping is all zeros: nothing

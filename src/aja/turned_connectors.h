@@ -10,6 +10,10 @@
 
 namespace kx {
 
+// Beyond the board's "about 10" frames, for a margin, in interrupts: an interlaced picture interrupts at each field,
+// and the format that would tell which is the one that cannot be trusted yet.
+inline constexpr LONG kSettlingInterrupts = 2 * 12;
+
 void NoteTurnToReceive(const ChannelName& _board, NTV2Channel _connector);
 bool IsSettling(const ChannelName& _board, const std::vector<NTV2Channel>& _connectors);
 // One interrupt of the reader's channel, for each of the connectors.

@@ -22,21 +22,43 @@ constexpr NTV2WidgetID kDualLinkInputs[] = {
     NTV2_WgtDualLinkV2In5, NTV2_WgtDualLinkV2In6, NTV2_WgtDualLinkV2In7, NTV2_WgtDualLinkV2In8,
 };
 
+// The first of four SDI links of two-sample interleave. As AJA's own capture routes them, the links of channels 1 to 4
+// come in on frame stores 1 and 2, and those of channels 5 to 8 on frame stores 5 and 6.
+bool IsFirstOfLinks(NTV2Channel _channel) {
+    return _channel % kQuadrants == 0;
+}
+
 // The four converters for the quarters of a 4K HDMI signal. Those beyond the board's last channel are nobody's, so
-// taking them leaves the other channels free.
-std::vector<NTV2Channel> ConvertersOfPair(const BoardChannel& _board) {
+// taking them leaves the other channels free. Interleaved SDI links have the converters of their own channels.
+std::vector<NTV2Channel> ConvertersOfPair(const BoardChannel& _board, NTV2InputSource _source) {
+    if (NTV2_INPUT_SOURCE_IS_SDI(_source)) return ChannelsFrom(_board.Channel(), kQuadrants);
     const bool hasSpare = NTV2DeviceGetNumFrameStores(_board.model) <= kQuadrants && _board.HasConverter(NTV2_CHANNEL8);
     return ChannelsFrom(_board.Channel() == NTV2_CHANNEL1 && !hasSpare ? NTV2_CHANNEL1 : NTV2_CHANNEL5, kQuadrants);
 }
 
-bool HasConverters(const BoardChannel& _board, Layout _layout) {
-    return _board.HasConverter(_layout == Layout::HdmiPair ? ConvertersOfPair(_board).back() : _board.Channel());
+bool HasConverters(const BoardChannel& _board, const InputPlan& _plan) {
+    return _board.HasConverter(_plan.layout == Layout::Pair ? ConvertersOfPair(_board, _plan.signal.source).back()
+                                                            : _board.Channel());
+}
+
+// Each multiplexer takes two of the four quarters into one frame store. A board has four, and the frame stores from 5
+// on borrow those of 3 and 4.
+NTV2Channel MultiplexerOf(NTV2Channel _store) {
+    return _store < kQuadrants ? _store : ChannelAfter(_store, -2);
+}
+
+// Where a quarter of the picture enters the board.
+NTV2OutputCrosspointID QuarterOf(const BoardChannel& _board, const InputSignal& _signal, UWord _quarter) {
+    if (NTV2_INPUT_SOURCE_IS_HDMI(_signal.source)) {
+        return GetInputSourceOutputXpt(_signal.source, false, _signal.rgb, _quarter);
+    }
+    return GetSDIInputOutputXptFromChannel(ChannelAfter(_board.Channel(), _quarter));
 }
 
 // Quadrants are RGB on their links already; all else can be converted.
 bool HasRgbRoute(const BoardChannel& _board, const InputPlan& _plan) {
     if (!NTV2DeviceCanDoFrameBufferFormat(_board.model, NTV2_FBF_ARGB)) return false;
-    if (_plan.layout != Layout::Quadrants) return _plan.signal.rgb || HasConverters(_board, _plan.layout);
+    if (_plan.layout != Layout::Quadrants) return _plan.signal.rgb || HasConverters(_board, _plan);
     return NTV2_IS_4K_VIDEO_FORMAT(_plan.format) &&
            NTV2DeviceCanDoWidget(_board.model, kDualLinkInputs[_plan.stores.back()]);
 }
@@ -71,19 +93,19 @@ void RouteQuadrants(InputPlan& _plan) {
     }
 }
 
-// Each frame store has a multiplexer of its own number, and takes two of the four quarters through it.
-void RouteHdmiPair(const BoardChannel& _board, InputPlan& _plan) {
-    const std::vector<NTV2Channel> converters = ConvertersOfPair(_board);
+void RoutePair(const BoardChannel& _board, InputPlan& _plan) {
+    const std::vector<NTV2Channel> converters = ConvertersOfPair(_board, _plan.signal.source);
     std::vector<Route> toMultiplexers;
     std::vector<Route> toStores;
     for (UWord quarter = 0; quarter < kQuadrants; ++quarter) {
         const NTV2Channel store = _plan.stores[quarter / 2];
+        const NTV2Channel multiplexer = MultiplexerOf(store);
         const bool second = quarter % 2 != 0;
-        NTV2OutputCrosspointID from = GetInputSourceOutputXpt(_plan.signal.source, false, _plan.signal.rgb, quarter);
+        NTV2OutputCrosspointID from = QuarterOf(_board, _plan.signal, quarter);
         if (Converts(_plan)) from = Through(converters[quarter], from, _plan);
-        toMultiplexers.push_back({GetTSIMuxInputXptFromChannel(store, second), from});
+        toMultiplexers.push_back({GetTSIMuxInputXptFromChannel(multiplexer, second), from});
         toStores.push_back({GetFrameStoreInputXptFromChannel(store, second),
-                            GetTSIMuxOutputXptFromChannel(store, second, IsRGBFormat(_plan.pixelFormat))});
+                            GetTSIMuxOutputXptFromChannel(multiplexer, second, IsRGBFormat(_plan.pixelFormat))});
     }
     _plan.routes.insert(_plan.routes.end(), toMultiplexers.begin(), toMultiplexers.end());
     _plan.routes.insert(_plan.routes.end(), toStores.begin(), toStores.end());
@@ -110,17 +132,29 @@ NTV2Channel FirstOfHdmiPair(NTV2Channel _channel) {
     return _channel == NTV2_CHANNEL2 ? NTV2_CHANNEL3 : ChannelAfter(_channel, -(_channel % 2));
 }
 
-// A link names either its own quarter or, when it has a payload identifier, the whole picture.
+// A square link names its own quarter, with a payload identifier or without.
 std::optional<NTV2VideoFormat> WholeOfQuadrants(const BoardChannel& _board, NTV2VideoFormat _format) {
     NTV2Format2Square(_format);
     const bool usable = NTV2_IS_SQUARE_DIVISION_FORMAT(_format) && NTV2DeviceCanDoVideoFormat(_board.model, _format);
     return usable ? std::optional(_format) : std::nullopt;
 }
 
+// Only the quad-link 2160-line payload identifier of two-sample interleave names 4K on a 3G link; the SDK reads it
+// under the name of squares, which send identifiers of their own 1080-line pictures.
+bool IsInterleavedLink(const InputSignal& _signal) {
+    return NTV2_INPUT_SOURCE_IS_SDI(_signal.source) && NTV2_IS_4K_VIDEO_FORMAT(_signal.format) &&
+           NTV2_IS_SQUARE_DIVISION_FORMAT(_signal.format);
+}
+
 void ChooseLayout(const BoardChannel& _board, const InputRequest& _request, InputPlan& _plan) {
     _plan.stores = {_board.Channel()};
     const std::optional<NTV2VideoFormat> whole = WholeOfQuadrants(_board, _plan.format);
-    if (_request.quadrants && NTV2_INPUT_SOURCE_IS_SDI(_plan.signal.source) && whole) {
+    if (IsInterleavedLink(_plan.signal)) {
+        if (!NTV2DeviceCanDo12gRouting(_board.model)) {
+            _plan.layout = Layout::Pair;
+            _plan.stores = ChannelsFrom(_board.Channel(), 2);
+        }
+    } else if (_request.quadrants && NTV2_INPUT_SOURCE_IS_SDI(_plan.signal.source) && whole) {
         _plan.layout = Layout::Quadrants;
         _plan.format = *whole;
         _plan.stores = ChannelsFrom(_board.Channel(), kQuadrants);
@@ -128,7 +162,7 @@ void ChooseLayout(const BoardChannel& _board, const InputRequest& _request, Inpu
         if (NTV2DeviceCanDo12gRouting(_board.model)) {
             _plan.format = VideoFormat2NTV2(NTV2Format2VideoFormat(_plan.format), _board.model);
         } else {
-            _plan.layout = Layout::HdmiPair;
+            _plan.layout = Layout::Pair;
             _plan.stores = ChannelsFrom(FirstOfHdmiPair(_board.Channel()), 2);
         }
     }
@@ -142,12 +176,21 @@ const wchar_t* FindObstacle(const BoardChannel& _board, const InputPlan& _plan) 
     // Such a format would draw the neighbours' frame stores in, which this channel does not hold.
     const bool spansStores = NTV2_IS_QUAD_QUAD_FORMAT(_plan.format) ||
                              (NTV2_IS_4K_VIDEO_FORMAT(_plan.format) && !NTV2DeviceCanDo12gRouting(_board.model));
-    if (_plan.layout == Layout::Single && spansStores) return L"this format does not fit one frame store";
+    // With 12G routing 4K comes on one link into one frame store; four links that interleave it are not routed there.
+    if (_plan.layout == Layout::Single && (spansStores || IsInterleavedLink(_plan.signal))) {
+        return L"this format does not fit one frame store";
+    }
     const bool hasPair =
         _plan.stores.back() < NTV2DeviceGetNumFrameStores(_board.model) && NTV2DeviceCanDo425Mux(_board.model);
-    if (_plan.layout == Layout::HdmiPair && !hasPair) return L"4K on HDMI needs a pair of frame stores";
-    return Converts(_plan) && !HasConverters(_board, _plan.layout) ? L"there is no converter for an RGB signal"
-                                                                   : nullptr;
+    if (_plan.layout == Layout::Pair && NTV2_INPUT_SOURCE_IS_HDMI(_plan.signal.source) && !hasPair) {
+        return L"4K on HDMI needs a pair of frame stores";
+    }
+    if (_plan.layout == Layout::Pair && NTV2_INPUT_SOURCE_IS_SDI(_plan.signal.source)) {
+        const bool hasLinks = IsFirstOfLinks(_board.Channel()) &&
+                              _board.Channel() + kQuadrants <= NTV2DeviceGetNumVideoInputs(_board.model);
+        if (!hasPair || !hasLinks) return L"interleaved links need four inputs from this one and two frame stores";
+    }
+    return Converts(_plan) && !HasConverters(_board, _plan) ? L"there is no converter for an RGB signal" : nullptr;
 }
 
 }  // namespace
@@ -200,10 +243,10 @@ std::optional<InputPlan> MakeInputPlan(const BoardChannel& _board, const InputRe
     switch (plan.layout) {
     case Layout::Single: RouteSingle(plan); break;
     case Layout::Quadrants: RouteQuadrants(plan); break;
-    case Layout::HdmiPair: RouteHdmiPair(_board, plan); break;
+    case Layout::Pair: RoutePair(_board, plan); break;
     }
-    if (plan.layout == Layout::HdmiPair && Converts(plan)) {
-        for (const NTV2Channel converter : ConvertersOfPair(_board)) {
+    if (plan.layout == Layout::Pair && Converts(plan)) {
+        for (const NTV2Channel converter : ConvertersOfPair(_board, plan.signal.source)) {
             const bool isAChannels = converter < NTV2DeviceGetNumFrameStores(_board.model);
             if (isAChannels && std::ranges::count(plan.stores, converter) == 0) plan.lenders.push_back(converter);
         }

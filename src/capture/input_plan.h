@@ -37,7 +37,7 @@ struct InputPlan {
     enum class Layout {
         Single,     // one frame store
         Quadrants,  // four SDI inputs into four frame stores
-        HdmiPair,   // 4K on HDMI, interleaved over two frame stores
+        Pair,       // 4K interleaved over two frame stores: from HDMI, or from four SDI links of two-sample interleave
     };
 
     InputSignal signal;

@@ -36,13 +36,13 @@ bool HasTheFormat(CNTV2Card& _card, NTV2Channel _store, NTV2VideoFormat _format,
 // The formats of all the stores are read before the first is written, since the stores of one picture reach one
 // another.
 void SetUpFrameStores(CNTV2Card& _card, const InputPlan& _plan, bool _multiformat, BoardChanges& _changes) {
-    if (_plan.layout == Layout::HdmiPair) KX_BOARD_MUST(_changes.Set(Interleave(_plan.stores.front()), true));
+    if (_plan.layout == Layout::Pair) KX_BOARD_MUST(_changes.Set(Interleave(_plan.stores.front()), true));
     for (const NTV2Channel store : _plan.stores) KX_BOARD_MUST(_changes.Note(VideoFormatOf(store), _plan.format));
     for (const NTV2Channel store : _plan.stores) {
         if (!HasTheFormat(_card, store, _plan.format, _multiformat))
             KX_BOARD_MUST(_card.SetVideoFormat(_plan.format, false, false, store));
         KX_BOARD_MUST(_changes.Set(PixelFormatOf(store), _plan.pixelFormat));
-        if (_plan.layout == Layout::HdmiPair) {
+        if (_plan.layout == Layout::Pair) {
             KX_BOARD_TRY(_changes.Set(VancModeOf(store), NTV2_VANCMODE_OFF));
         } else if (_plan.layout == Layout::Quadrants && NTV2_IS_QUAD_QUAD_FORMAT(_plan.format)) {
             KX_BOARD_MUST(_changes.Set(QuadQuadFrames(store), true));
@@ -131,8 +131,9 @@ void RouteInputSignal(const BoardChannel& _board, const InputPlan& _plan, BoardC
     for (const Route& route : _plan.routes) KX_BOARD_MUST(_changes.Set(RouteInto(route.input), route.output));
     if (!NTV2_INPUT_SOURCE_IS_SDI(_plan.signal.source) || !NTV2DeviceCanDo3GLevelConversion(_board.model)) return;
     const NTV2Channel firstLink = NTV2InputSourceToChannel(_plan.signal.source);
-    for (const NTV2Channel link : ChannelsFrom(firstLink, static_cast<int>(_plan.stores.size()))) {
-        // The payload identifier of four square links names the whole picture in level A, whatever they carry.
+    const int links = _plan.layout == Layout::Single ? 1 : kQuadrants;
+    for (const NTV2Channel link : ChannelsFrom(firstLink, links)) {
+        // The payload identifier of a 3G link names its picture in level A, whatever the link carries.
         bool levelB = IsVideoFormatB(_plan.signal.format);
         if (!levelB) KX_BOARD_TRY(_board.card.GetSDIInput3GbPresent(levelB, link));
         KX_BOARD_MUST(_changes.Set(LevelBToLevelA(static_cast<UWord>(link)), levelB));

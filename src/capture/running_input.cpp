@@ -12,6 +12,7 @@
 #include "com/apartment.h"
 
 #include <ntv2devicefeatures.h>
+#include <ntv2signalrouter.h>
 
 namespace kx {
 namespace {
@@ -23,6 +24,13 @@ constexpr HRESULT kBoardHasOtherFormat = -10;
 
 bool Contains(const std::vector<NTV2Channel>& _channels, NTV2Channel _channel) noexcept {
     return std::ranges::find(_channels, _channel) != _channels.end();
+}
+
+// Whether a connector may have sent lately: its output is still fed. A program that turns a connector to receive
+// seldom takes its route away as well, and a connector that sent nothing has nothing stale to report.
+bool MayHaveSent(CNTV2Card& _card, NTV2Channel _connector) {
+    NTV2OutputCrosspointID feeding = NTV2_XptBlack;
+    return _card.GetConnectedOutput(GetSDIOutputInputXpt(_connector), feeding) && feeding != NTV2_XptBlack;
 }
 
 }  // namespace
@@ -101,6 +109,10 @@ void RunningInput::RunThread() {
 void RunningInput::DetectInput() {
     if (AwaitSettling()) return;
     const HRESULT detected = DetectAndLockInputFormat();
+    if (detected == S_FALSE) {
+        if (WaitForDetectionInterrupt()) ++m_readingInterrupts;
+        return;
+    }
     if (!m_plan) {
         KX_LOG(kLogError, L"(%ws, Ch:%d, Input:%d, Format:%d) - DetectAndLockInputFormat() FAILED hr=%08X", Name(),
                m_board.Channel(), m_source.load(), NTV2_FORMAT_UNKNOWN, detected);
@@ -123,19 +135,47 @@ bool RunningInput::AwaitSettling() {
         ChannelsFrom(NTV2InputSourceToChannel(source), static_cast<int>(m_group.size()));
     const ChannelName& board = m_board.name;
     if (!IsSettling(board, connectors)) return false;
+    m_turnDated = true;
+    if (WaitForDetectionInterrupt()) CountSettlingInterrupt(board, connectors);
+    return true;
+}
+
+// False when the board refused the wait. The channel's interrupts are seen only once subscribed; the stop gives them
+// back.
+bool RunningInput::WaitForDetectionInterrupt() {
     const NTV2Channel channel = m_board.Channel();
     if (!Contains(m_stores, channel)) m_stores.push_back(channel);
     KX_BOARD_TRY(m_board.card.EnableInputInterrupt(channel));
     KX_BOARD_TRY(m_board.card.SubscribeInputVerticalEvent(channel));
-    if (m_board.card.WaitForInputVerticalInterrupt(channel, 1)) {
-        CountSettlingInterrupt(board, connectors);
-    } else {
-        m_thread.WaitForStop(kAfterFailedWaitMs);
+    if (m_board.card.WaitForInputVerticalInterrupt(channel, 1)) return true;
+    m_thread.WaitForStop(kAfterFailedWaitMs);
+    return false;
+}
+
+// Whether a signal may be taken. Another program may have turned a bidirectional connector to receive lately, and
+// noted it nowhere, and the connector then reports what it sent for some frames: until the start has dated the turn,
+// a reading of a connector that may have sent is taken only once it has lasted as long as a turn may take to settle.
+// A turn is dated by this module's own count, or by a reading taken since, as long as the connector is not seen
+// transmitting again. That costs a start the settling time where the connector's output is fed, once.
+bool RunningInput::HasHeld(const InputSignal& _signal) {
+    if (!NTV2_INPUT_SOURCE_IS_SDI(_signal.source) || !NTV2DeviceHasBiDirectionalSDI(m_board.model)) return true;
+    const NTV2Channel connector = NTV2InputSourceToChannel(_signal.source);
+    bool transmits = false;
+    if (m_board.card.GetSDITransmitEnable(connector, transmits) && transmits) m_turnDated = false;
+    const bool known = _signal.format != NTV2_FORMAT_UNKNOWN;
+    if (known && !m_turnDated && MayHaveSent(m_board.card, connector)) {
+        if (_signal != m_reading) {
+            m_reading = _signal;
+            m_readingInterrupts = 0;
+        }
+        if (m_readingInterrupts < kSettlingInterrupts) return false;
     }
+    m_reading.reset();
+    m_turnDated = m_turnDated || known;
     return true;
 }
 
-// S_OK without a plan means that the input has no signal.
+// S_OK without a plan means that the input has no signal; S_FALSE, that its reading is yet to last.
 HRESULT RunningInput::DetectAndLockInputFormat() {
     m_plan.reset();
     const NTV2InputSource source = m_source = SelectInput(*m_owner.props, m_board.model, m_board.Channel());
@@ -145,6 +185,7 @@ HRESULT RunningInput::DetectAndLockInputFormat() {
     }
     const InputSignal signal = ReadInputSignal(m_board, m_request, source);
     KX_LOG(kLogTrace, L"ntvFormat=%d", signal.format);
+    if (!HasHeld(signal)) return S_FALSE;
     KX_LOG(kLogTrace, L"GetInputVideoFormat:%d", signal.format);
     if (const HRESULT result = SetInput(signal); FAILED(result)) {
         KX_LOG(kLogError, L"(%ws, Ch:%d) - SetInput() FAILED hr=%08X", Name(), m_board.Channel(), result);

@@ -52,6 +52,8 @@ private:
     void RunThread();
     void DetectInput();
     bool AwaitSettling();
+    bool WaitForDetectionInterrupt();
+    bool HasHeld(const InputSignal& _signal);
     HRESULT DetectAndLockInputFormat();
     HRESULT SetInput(const InputSignal& _signal);
     HRESULT AdoptSignal(const InputSignal& _signal);
@@ -85,6 +87,10 @@ private:
     // The thread's own while it runs.
     std::vector<NTV2Channel> m_stores;  // those that are to be stopped
     std::optional<InputPlan> m_plan;
+    // What a connector that may have been turned lately has reported, and for how many interrupts.
+    std::optional<InputSignal> m_reading;
+    int m_readingInterrupts = 0;
+    bool m_turnDated = false;  // no turn to receive of the connector can have passed unseen since
     std::optional<StoreState> m_storeState;
     std::optional<InputFrames> m_frames;  // there while the board circulates
     // Likewise for a set-up of the input, while its ring runs: its board-wide settings once it has started.

@@ -4,6 +4,8 @@
 #include "capture/input_plan.h"
 #include "fixture.h"
 
+#include <ntv2signalrouter.h>
+
 namespace kx::test {
 namespace {
 
@@ -151,15 +153,54 @@ TEST_F(Input, Hdmi4KOnTheSecondInputBorrowsTheSecondPairAndLeavesTheFirstChannel
     EXPECT_EQ(rig.Status(NTV2_CHANNEL1).starts, 1U);
 }
 
-TEST_F(Input, LinkThatNamesTheWholePictureNeedsAllFourChannels) {
+TEST_F(Input, LinkThatNamesThe8KPictureNeedsAllFourChannels) {
     CNTV2Card card;
-    for (const auto& [model, format] : {std::pair(DEVICE_ID_IO4KPLUS, k4K), std::pair(DEVICE_ID_KONA5_8KMK, k8K)}) {
-        const BoardChannel channel{card, model, NameOf(NTV2_CHANNEL1)};
-        const InputSignal signal{NTV2_INPUTSOURCE_SDI1, format};
-        EXPECT_FALSE(MakeInputPlan(channel, {}, signal));
-        const InputPlan plan = MakeInputPlan(channel, {.quadrants = true}, signal).value_or(InputPlan());
-        EXPECT_EQ(plan.format, format);
-        EXPECT_EQ(plan.stores, ChannelsFrom(NTV2_CHANNEL1, 4));
+    const BoardChannel channel{card, DEVICE_ID_KONA5_8KMK, NameOf(NTV2_CHANNEL1)};
+    const InputSignal signal{NTV2_INPUTSOURCE_SDI1, k8K};
+    EXPECT_FALSE(MakeInputPlan(channel, {}, signal));
+    const InputPlan plan = MakeInputPlan(channel, {.quadrants = true}, signal).value_or(InputPlan());
+    EXPECT_EQ(plan.format, k8K);
+    EXPECT_EQ(plan.stores, ChannelsFrom(NTV2_CHANNEL1, 4));
+}
+
+// Only links of two-sample interleave name the whole 4K picture on 3G. They go through the multiplexers of the pair of
+// frame stores, as AJA's own capture routes them, whatever the host asked for.
+TEST_F(Input, LinkThatNamesThe4KPictureIsInterleavedIntoAPair) {
+    CNTV2Card card;
+    const struct {
+        const char* name;
+        NTV2DeviceID model;
+        NTV2Channel channel;
+        std::vector<NTV2Channel> stores;  // none when refused
+        NTV2Channel firstMultiplexer;
+    } cases[] = {
+        {"Io 4K Plus", DEVICE_ID_IO4KPLUS, NTV2_CHANNEL1, {NTV2_CHANNEL1, NTV2_CHANNEL2}, NTV2_CHANNEL1},
+        {"second group", DEVICE_ID_CORVID88, NTV2_CHANNEL5, {NTV2_CHANNEL5, NTV2_CHANNEL6}, NTV2_CHANNEL3},
+        {"not the first link", DEVICE_ID_CORVID88, NTV2_CHANNEL2, {}, {}},
+        {"12G routing", DEVICE_ID_KONA5_8KMK, NTV2_CHANNEL1, {}, {}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const BoardChannel channel{card, row.model, NameOf(row.channel)};
+        const InputSignal signal{NTV2ChannelToInputSource(row.channel), k4K};
+        for (const bool quadrants : {false, true}) {
+            const std::optional<InputPlan> plan = MakeInputPlan(channel, {.quadrants = quadrants}, signal);
+            ASSERT_EQ(plan.has_value(), !row.stores.empty());
+            if (!plan) continue;
+            EXPECT_EQ(plan->layout, InputPlan::Layout::Pair);
+            EXPECT_EQ(plan->format, k4K);
+            EXPECT_EQ(plan->stores, row.stores);
+            for (UWord quarter = 0; quarter < kQuadrants; ++quarter) {
+                const NTV2Channel multiplexer = ChannelAfter(row.firstMultiplexer, quarter / 2);
+                const bool second = quarter % 2 != 0;
+                const Route in{GetTSIMuxInputXptFromChannel(multiplexer, second),
+                               GetSDIInputOutputXptFromChannel(ChannelAfter(row.channel, quarter))};
+                const Route out{GetFrameStoreInputXptFromChannel(row.stores[quarter / 2], second),
+                                GetTSIMuxOutputXptFromChannel(multiplexer, second, false)};
+                EXPECT_TRUE(std::ranges::count(plan->routes, in) == 1) << quarter;
+                EXPECT_TRUE(std::ranges::count(plan->routes, out) == 1) << quarter;
+            }
+        }
     }
 }
 

@@ -1,45 +1,67 @@
 // What an input reports of its signal, as the SDK's SDI detection reads it: the payload identifier where the signal
-// has one, else the link's own raster with the kind of picture that the caller names.
+// has one, else the link's own raster with the kind of picture that the caller names. As the SDK makes identifiers, a
+// square link names its own 1080-line picture, and only a link of two-sample interleave the whole 4K picture.
 #include "sim_boards/workbench.h"
 
 namespace ntv2sim::test {
 namespace {
 
+enum class Links { One, Squares, Interleaved };
+
 struct Detected {
     const char* name;
     Generator sent;
-    bool squares;
+    Links links;
     bool callerSaysProgressive;
-    NTV2VideoFormat reported;  // on the second link of squares
+    NTV2VideoFormat reported;  // on the second of four links
 };
 
 const Detected kDetected[] = {
-    {"PsfByItsPayloadId", {.format = NTV2_FORMAT_1080psf_2500_2}, false, false, NTV2_FORMAT_1080psf_2500_2},
+    {"PsfByItsPayloadId", {.format = NTV2_FORMAT_1080psf_2500_2}, Links::One, false, NTV2_FORMAT_1080psf_2500_2},
     {"PsfWithoutIsInterlaced",
      {.format = NTV2_FORMAT_1080psf_2500_2, .payloadId = false},
-     false,
+     Links::One,
      false,
      NTV2_FORMAT_1080i_5000},
     {"PsfWithoutAsTheCallerSays",
      {.format = NTV2_FORMAT_1080psf_2500_2, .payloadId = false},
-     false,
+     Links::One,
      true,
      NTV2_FORMAT_1080psf_2500_2},
     {"InterlacedWithoutAsTheCallerSays",
      {.format = NTV2_FORMAT_1080i_5994, .payloadId = false},
-     false,
+     Links::One,
      true,
      NTV2_FORMAT_1080psf_2997_2},
-    {"InterlacedByItsPayloadId", {.format = NTV2_FORMAT_1080i_5994}, false, true, NTV2_FORMAT_1080i_5994},
-    {"SquaresNameTheWhole", {.format = NTV2_FORMAT_4x1920x1080p_2500}, true, false, NTV2_FORMAT_4x1920x1080p_2500},
+    {"InterlacedByItsPayloadId", {.format = NTV2_FORMAT_1080i_5994}, Links::One, true, NTV2_FORMAT_1080i_5994},
+    {"SquaresNameTheirQuarter",
+     {.format = NTV2_FORMAT_4x1920x1080p_2500},
+     Links::Squares,
+     false,
+     NTV2_FORMAT_1080p_2500},
     {"SquaresWithoutNameTheirQuarter",
      {.format = NTV2_FORMAT_4x1920x1080p_2500, .payloadId = false},
-     true,
+     Links::Squares,
      false,
      NTV2_FORMAT_1080p_2500},
     {"LevelBSquaresAreNamedInLevelA",
      {.format = NTV2_FORMAT_4x1920x1080p_5000_B},
-     true,
+     Links::Squares,
+     false,
+     NTV2_FORMAT_1080p_5000_A},
+    {"InterleavedLinksNameTheWholeAsSquares",
+     {.format = NTV2_FORMAT_4x1920x1080p_2500},
+     Links::Interleaved,
+     false,
+     NTV2_FORMAT_4x1920x1080p_2500},
+    {"InterleavedLinksWithoutNameTheirRaster",
+     {.format = NTV2_FORMAT_4x1920x1080p_2500, .payloadId = false},
+     Links::Interleaved,
+     false,
+     NTV2_FORMAT_1080p_2500},
+    {"LevelBInterleavedLinksAreNamedInLevelA",
+     {.format = NTV2_FORMAT_4x1920x1080p_5000_B},
+     Links::Interleaved,
      false,
      NTV2_FORMAT_4x1920x1080p_5000},
 };
@@ -49,7 +71,11 @@ class Detection : public testing::TestWithParam<Detected> {};
 TEST_P(Detection, FollowsThePayloadIdElseTheCaller) {
     const Detected& row = GetParam();
     Workbench bench;
-    row.squares ? bench.rig.GenerateSquares(Sdi(1), row.sent) : bench.rig.Generate(Sdi(2), row.sent);
+    switch (row.links) {
+    case Links::One: bench.rig.Generate(Sdi(2), row.sent); break;
+    case Links::Squares: bench.rig.GenerateSquares(Sdi(1), row.sent); break;
+    case Links::Interleaved: bench.rig.GenerateInterleaved(Sdi(1), row.sent); break;
+    }
     EXPECT_EQ(bench.card.GetInputVideoFormat(NTV2_INPUTSOURCE_SDI2, row.callerSaysProgressive), row.reported);
     bool levelB = false;
     EXPECT_TRUE(bench.card.GetSDIInput3GbPresent(levelB, NTV2_CHANNEL2));

@@ -53,8 +53,9 @@ TEST(LargePictures, SquaresSplitAndJoinAsTheyAreCabled) {
 
     bench.card.Set4kSquaresEnable(true, NTV2_CHANNEL1);
     bench.rig.Step();
-    // The board names the whole picture in each link's payload identifier.
-    EXPECT_EQ(bench.card.GetInputVideoFormat(NTV2_INPUTSOURCE_SDI5), kSquares);
+    // The board names each square's own picture in its link's payload identifier, as the driver does without
+    // interleave.
+    EXPECT_EQ(bench.card.GetInputVideoFormat(NTV2_INPUTSOURCE_SDI5), kQuarter);
     for (int i = 0; i < 4; ++i) EXPECT_SAME_BYTES(bench.PictureOn(Sdi(i + 1)), Square(picture, 3840, i)) << i;
     EXPECT_SAME_BYTES(bench.Receive(NTV2_CHANNEL5).video, picture);
 
@@ -116,7 +117,7 @@ TEST(LargePictures, EightKLeavesAndArrivesAsFour4KLinks) {
     bench.rig.GenerateSquares(Sdi(1), {k8K});
     RouteSquaresIn(bench, 0);
     bench.StartInput(NTV2_CHANNEL1);
-    EXPECT_EQ(bench.card.GetInputVideoFormat(NTV2_INPUTSOURCE_SDI4), k8K);
+    EXPECT_EQ(bench.card.GetInputVideoFormat(NTV2_INPUTSOURCE_SDI4), kUhd);
     const Bytes picture = bench.Receive(NTV2_CHANNEL1).video;
     EXPECT_SAME_BYTES(picture, Picture::Pattern(k8K, false, 1).Bytes());
 

@@ -2,6 +2,8 @@
 // and without one takes the kind of picture from its caller.
 #include "system/station.h"
 
+#include <ntv2card.h>
+
 namespace kx::test {
 namespace {
 
@@ -33,15 +35,30 @@ TEST(Detection, SegmentedPictureWithoutPayloadIdIsProgressiveWhenTheHostAsksSo) 
     }
 }
 
-// The identifier of level B links names level A, so the board is asked what the links carry.
-TEST(Detection, QuadLinksOfEitherLevelAreCapturedWhole) {
-    for (const NTV2VideoFormat format : {NTV2_FORMAT_4x1920x1080p_5000, NTV2_FORMAT_4x1920x1080p_5000_B}) {
-        SCOPED_TRACE(format);
+// Square links name their own 1080-line pictures, and links of two-sample interleave the whole picture under the name
+// of squares, each in level A, so the board is asked what the links carry. Interleaved links are taken through the
+// multiplexers into a pair of frame stores, also where the host asked for no 4K picture.
+TEST(Detection, FourLinksOfEitherDivisionAndLevelAreCapturedWhole) {
+    const struct {
+        const char* name;
+        NTV2VideoFormat format;
+        bool interleaved;
+        bool asked;
+    } cases[] = {
+        {"squares", NTV2_FORMAT_4x1920x1080p_5000, false, true},
+        {"squares of level B", NTV2_FORMAT_4x1920x1080p_5000_B, false, true},
+        {"interleaved", NTV2_FORMAT_4x1920x1080p_5000, true, true},
+        {"interleaved of level B", NTV2_FORMAT_4x1920x1080p_5000_B, true, true},
+        {"interleaved, not asked", NTV2_FORMAT_4x1920x1080p_5000, true, false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
         Station station;
-        const Generator generator{.format = format};
-        station.rig.GenerateSquares(Sdi(1), generator);
+        const Generator generator{.format = row.format};
+        row.interleaved ? station.rig.GenerateInterleaved(Sdi(1), generator)
+                        : station.rig.GenerateSquares(Sdi(1), generator);
         Capture capture(station.module, NTV2_CHANNEL1);
-        capture.Ask(capture.Format(eMVF_4K_UHD_50p));
+        if (row.asked) capture.Ask(capture.Format(eMVF_4K_UHD_50p));
         ASSERT_EQ(capture.Start(), S_OK);
         const Frame frame = StepToAFrame(station.rig, NTV2_CHANNEL1, capture);
         EXPECT_EQ(InfoOf(frame).props.video.videoFormat, eMVF_4K_UHD_50p);
@@ -94,6 +111,33 @@ TEST(Detection, AConnectorTurnedToReceiveIsReadOnceItHasSettled) {
         }
         EXPECT_EQ(capture.Close(), S_OK);
     }
+}
+
+// Another program may turn a connector to receive without telling anyone. A capture that starts right after that
+// finds the connector receiving, and takes nothing that it reports before it has settled.
+TEST(Detection, AConnectorThatAnotherProgramTurnedToReceiveIsReadOnceItHasSettled) {
+    Station station;
+    {
+        const Playout playout(station.module, NTV2_CHANNEL1);
+        ASSERT_EQ(playout.Put(station.runtime.MakeFrame(eMVF_HD1080_50i).Get()), S_OK);
+        EXPECT_EQ(playout.Close(), S_OK);
+    }
+    ASSERT_TRUE(station.rig.Look(Sdi(1)));
+    CNTV2Card otherProgram(0);
+    ASSERT_TRUE(otherProgram.SetSDITransmitEnable(NTV2_CHANNEL1, false));
+    const Generator generator{.format = NTV2_FORMAT_720p_5000};
+    station.rig.Generate(Sdi(1), generator);
+
+    Capture capture(station.module, NTV2_CHANNEL1);
+    ASSERT_EQ(capture.Start(), S_OK);
+    Frame frame;
+    for (int step = 0; step < 60 && !frame && station.rig.StepWhenWaiting(NTV2_CHANNEL1); ++step) {
+        frame = capture.Take();
+    }
+    ASSERT_TRUE(frame) << "No frame came";
+    EXPECT_EQ(InfoOf(frame).props.video.videoFormat, eMVF_HD720_50p);
+    EXPECT_TRUE(std::ranges::equal(PixelsOf(frame), generator.FrameAt(PatternOf(frame)).picture.Bytes()));
+    EXPECT_EQ(capture.Close(), S_OK);
 }
 
 // A keying playout turns its background's connector to receive as well. A capture that then finds the connector

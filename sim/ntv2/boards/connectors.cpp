@@ -44,10 +44,11 @@ bool FitsLinkSpeed(const SdiState& _sdi, NTV2VideoFormat _format) {
     return _sdi.out12G || (_sdi.out6G && !IsVideoFormatA(GetQuarterSizedVideoFormat(_format)));
 }
 
-// A board names what it sends in the payload identifier; a square of a frame store group is one link of four.
+// A board names what it sends in the payload identifier; a square of a frame store group is a picture of its own, as
+// the driver names it without the frame store's interleave.
 Signal Named(Signal _signal) {
     if (_signal) {
-        _signal->payloadId = _signal->isSquare ? QuadLinkPayloadId(_signal->format) : Spelled(_signal->format, false);
+        _signal->payloadId = _signal->isSquare ? SquarePayloadId(_signal->format) : Spelled(_signal->format, false);
     }
     return _signal;
 }

@@ -28,10 +28,10 @@ Frame Generator::FrameAt(uint32_t _number) const {
     return frame;
 }
 
-RunningGenerator::RunningGenerator(Generator _generator, Time _now, std::optional<int> _square)
-    : m_generator(std::move(_generator)), m_square(_square) {
+RunningGenerator::RunningGenerator(Generator _generator, Time _now, std::optional<Link> _link)
+    : m_generator(std::move(_generator)), m_link(_link) {
     const Raster& raster = RasterOf(m_generator.format);
-    if (raster.width == 0 || (m_square && raster.doublings == 0)) {
+    if (raster.width == 0 || (m_link && raster.doublings == 0)) {
         throw std::invalid_argument("a generator cannot send this format");
     }
     m_firstPeriod = _now / Period();
@@ -42,18 +42,22 @@ const Frame& RunningGenerator::At(Time _now) {
     if (m_number != number) {
         m_frame = m_generator.FrameAt(number);
         m_number = number;
-        if (m_square) {
+        if (m_link) {
             m_frame.format = GetQuarterSizedVideoFormat(m_frame.format);
-            m_frame.picture = m_frame.picture.Part(Division::Squares, *m_square);
+            m_frame.picture = m_frame.picture.Part(m_link->division, m_link->index);
         }
     }
     return m_frame;
 }
 
+// As AJA's SDK makes identifiers (SetVPIDFromSpec), a square is a 1080-line picture of its own, and only
+// two-sample interleave has the quad-link 2160-line standard, which the SDK reads back (CNTV2VPID::GetVideoFormat) as
+// the whole picture under the name of its squares.
 NTV2VideoFormat RunningGenerator::PayloadId() const {
     if (!m_generator.payloadId) return NTV2_FORMAT_UNKNOWN;
-    return m_square ? QuadLinkPayloadId(GetQuarterSizedVideoFormat(m_generator.format))
-                    : Spelled(m_generator.format, false);
+    if (!m_link) return Spelled(m_generator.format, false);
+    const NTV2VideoFormat quarter = GetQuarterSizedVideoFormat(m_generator.format);
+    return m_link->division == Division::Interleave ? QuadLinkPayloadId(quarter) : SquarePayloadId(quarter);
 }
 
 }  // namespace ntv2sim

@@ -8,19 +8,25 @@
 
 namespace ntv2sim {
 
+// One of the four links that carry a picture.
+struct Link {
+    Division division = Division::Squares;
+    int index = 0;
+};
+
 class RunningGenerator {
 public:
-    // With _square it sends only that quarter of its picture.
-    RunningGenerator(Generator _generator, Time _now, std::optional<int> _square = std::nullopt);
+    // With _link it sends only that quarter of its picture.
+    RunningGenerator(Generator _generator, Time _now, std::optional<Link> _link = std::nullopt);
 
     Time Period() const { return RasterOf(m_generator.format).period; }
     const Frame& At(Time _now);
-    // What the payload identifier of its links names: with squares, the whole picture on each.
+    // What the payload identifier of its link names, as the SDK reads it.
     NTV2VideoFormat PayloadId() const;
 
 private:
     Generator m_generator;
-    std::optional<int> m_square;
+    std::optional<Link> m_link;
     int64_t m_firstPeriod = 0;
     std::optional<uint32_t> m_number;
     Frame m_frame;

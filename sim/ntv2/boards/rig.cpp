@@ -83,7 +83,17 @@ void Rig::GenerateSquares(Connector _first, const Generator& _generator) {
     Studio& studio = m_world->studio;
     for (int square = 0; square < 4; ++square) {
         const Connector input = CheckedInput(studio, {_first.kind, _first.index + square, _first.board});
-        studio.plugs.insert_or_assign(input, RunningGenerator(_generator, studio.now, square));
+        studio.plugs.insert_or_assign(input, RunningGenerator(_generator, studio.now, {{Division::Squares, square}}));
+    }
+}
+
+void Rig::GenerateInterleaved(Connector _first, const Generator& _generator) {
+    if (RasterOf(_generator.format).doublings != 1) throw std::invalid_argument("only 4K is interleaved over links");
+    const World::Visit visit(*m_world);
+    Studio& studio = m_world->studio;
+    for (int link = 0; link < 4; ++link) {
+        const Connector input = CheckedInput(studio, {_first.kind, _first.index + link, _first.board});
+        studio.plugs.insert_or_assign(input, RunningGenerator(_generator, studio.now, {{Division::Interleave, link}}));
     }
 }
 

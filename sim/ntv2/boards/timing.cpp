@@ -83,6 +83,10 @@ NTV2VideoFormat QuadLinkPayloadId(NTV2VideoFormat _quarter) {
     return GetQuadSizedVideoFormat(AtLevel(_quarter, Level::A), true);
 }
 
+NTV2VideoFormat SquarePayloadId(NTV2VideoFormat _quarter) {
+    return AtLevel(_quarter, Level::A);
+}
+
 NTV2VideoFormat Spelled(NTV2VideoFormat _format, bool _squares) {
     const Raster& raster = RasterOf(_format);
     return raster.doublings == 1 ? GetQuadSizedVideoFormat(raster.base, _squares) : _format;

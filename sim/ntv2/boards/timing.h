@@ -30,9 +30,11 @@ const Raster& RasterOf(NTV2VideoFormat _format);
 bool Agree(NTV2VideoFormat _first, NTV2VideoFormat _second);
 // The format itself where it has no such level.
 NTV2VideoFormat AtLevel(NTV2VideoFormat _format, Level _level);
-// What the SDK reads from the payload identifier of one of four square links: the whole picture, in level A even
-// where the links carry level B.
+// What the SDK reads from the payload identifier of one of four links of two-sample interleave: the whole picture,
+// named as squares, in level A even where the links carry level B.
 NTV2VideoFormat QuadLinkPayloadId(NTV2VideoFormat _quarter);
+// And of one of four square links: its own 1080-line picture, likewise in level A.
+NTV2VideoFormat SquarePayloadId(NTV2VideoFormat _quarter);
 // A 4K format as four squares or as a single image; any other as it is.
 NTV2VideoFormat Spelled(NTV2VideoFormat _format, bool _squares);
 

@@ -74,7 +74,8 @@ struct AJAExport Generator {
     NTV2AudioRate audioRate = NTV2_AUDIO_48K;
     // Changes a frame before it leaves. It runs under the rig's lock, on any thread, and may see a number twice.
     std::function<void(uint32_t, Frame&)> edit = nullptr;
-    // Sends an SMPTE 352 payload identifier on SDI, which names the whole picture on each of a square's links.
+    // Sends an SMPTE 352 payload identifier on SDI. Each link of squares names its own picture, as the SDK spells the
+    // identifier of a square; each link of two-sample interleave names the quad-link 2160-line picture.
     bool payloadId = true;
 
     // The frame that is sent as _number; the first is 0.

@@ -71,6 +71,8 @@ public:
     void Generate(Connector _input, Generator _generator);
     // A 4K or 8K generator as four squares, on _first and the three inputs after it.
     void GenerateSquares(Connector _first, const Generator& _generator);
+    // A 4K generator as two-sample interleave (SMPTE ST 425-5) over four 3G links, from _first on.
+    void GenerateInterleaved(Connector _first, const Generator& _generator);
     void Unplug(Connector _input);
 
     // Keeps the newest _limit frames that leave the output from now on. Nothing is kept while it has no signal.
