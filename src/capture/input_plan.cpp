@@ -139,6 +139,15 @@ std::optional<NTV2VideoFormat> WholeOfQuadrants(const BoardChannel& _board, NTV2
     return usable ? std::optional(_format) : std::nullopt;
 }
 
+// A connector that the host did not ask to be turned to receive, and that transmits, has no link to give.
+bool AnyTransmits(const BoardChannel& _board, const std::vector<NTV2Channel>& _connectors) {
+    if (!NTV2DeviceHasBiDirectionalSDI(_board.model)) return false;
+    return std::ranges::any_of(_connectors, [&](NTV2Channel _connector) {
+        bool transmits = false;
+        return _board.card.GetSDITransmitEnable(_connector, transmits) && transmits;
+    });
+}
+
 // Only the quad-link 2160-line payload identifier of two-sample interleave names 4K on a 3G link; the SDK reads it
 // under the name of squares, which send identifiers of their own 1080-line pictures.
 bool IsInterleavedLink(const InputSignal& _signal) {
@@ -189,6 +198,9 @@ const wchar_t* FindObstacle(const BoardChannel& _board, const InputPlan& _plan) 
         const bool hasLinks = IsFirstOfLinks(_board.Channel()) &&
                               _board.Channel() + kQuadrants <= NTV2DeviceGetNumVideoInputs(_board.model);
         if (!hasPair || !hasLinks) return L"interleaved links need four inputs from this one and two frame stores";
+        if (AnyTransmits(_board, ChannelsFrom(_board.Channel(), kQuadrants))) {
+            return L"interleaved links need four connectors that receive";
+        }
     }
     return Converts(_plan) && !HasConverters(_board, _plan) ? L"there is no converter for an RGB signal" : nullptr;
 }
@@ -249,6 +261,14 @@ std::optional<InputPlan> MakeInputPlan(const BoardChannel& _board, const InputRe
         for (const NTV2Channel converter : ConvertersOfPair(_board, plan.signal.source)) {
             const bool isAChannels = converter < NTV2DeviceGetNumFrameStores(_board.model);
             if (isAChannels && std::ranges::count(plan.stores, converter) == 0) plan.lenders.push_back(converter);
+        }
+    }
+    // The links come in on connectors of channels beyond the pair's frame stores: no other start may turn them.
+    if (plan.layout == Layout::Pair && NTV2_INPUT_SOURCE_IS_SDI(plan.signal.source)) {
+        for (const NTV2Channel link : ChannelsFrom(_board.Channel(), kQuadrants)) {
+            if (std::ranges::count(plan.stores, link) == 0 && std::ranges::count(plan.lenders, link) == 0) {
+                plan.lenders.push_back(link);
+            }
         }
     }
     return plan;

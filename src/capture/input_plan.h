@@ -46,7 +46,7 @@ struct InputPlan {
     NTV2FrameBufferFormat pixelFormat = NTV2_FBF_8BIT_YCBCR;
     VidProps video{};  // of the frames
     std::vector<NTV2Channel> stores;
-    std::vector<NTV2Channel> lenders;  // other channels, whose converters it uses
+    std::vector<NTV2Channel> lenders;  // other channels, whose converters or connectors it uses
     std::vector<Route> routes;
 
     // The frame store that circulates. Only for 4K on HDMI may it be another than the channel's own.

@@ -67,6 +67,41 @@ TEST(Detection, FourLinksOfEitherDivisionAndLevelAreCapturedWhole) {
     }
 }
 
+// Interleaved links come in on the connectors of the channels beyond the pair of frame stores. A host that asked for
+// one channel holds them as well, so that no playout turns them under it, and a link that another channel transmits
+// on is no link: such a signal is not taken.
+TEST(Detection, InterleavedLinksAreHeldAndTakenOnlyFromConnectorsThatReceive) {
+    const Generator generator{.format = NTV2_FORMAT_4x1920x1080p_5000};
+    {
+        Station station;
+        station.rig.GenerateInterleaved(Sdi(1), generator);
+        Capture capture(station.module, NTV2_CHANNEL1);
+        ASSERT_EQ(capture.Start(), S_OK);
+        StepToAFrame(station.rig, NTV2_CHANNEL1, capture);
+        const Playout playout(station.module, NTV2_CHANNEL3);
+        EXPECT_EQ(playout.Put(station.runtime.MakeFrame(eMVF_HD1080_50p).Get()), kChannelBusy);
+        const Frame frame = StepToAFrame(station.rig, NTV2_CHANNEL1, capture);
+        EXPECT_TRUE(std::ranges::equal(PixelsOf(frame), generator.FrameAt(PatternOf(frame)).picture.Bytes()));
+        EXPECT_EQ(playout.Close(), S_OK);
+        EXPECT_EQ(capture.Close(), S_OK);
+    }
+    {
+        Station station;
+        const Playout playout(station.module, NTV2_CHANNEL3);
+        ASSERT_EQ(playout.Put(station.runtime.MakeFrame(eMVF_HD1080_50p).Get()), S_OK);
+        station.rig.GenerateInterleaved(Sdi(1), generator);
+        Capture capture(station.module, NTV2_CHANNEL1);
+        ASSERT_EQ(capture.Start(), S_OK);
+        // Each pass reads the signal again: after several, no ring has started and no frame came.
+        constexpr uint64_t kPasses = 4;
+        EXPECT_TRUE(station.rig.WaitForCalls("GetInputVideoFormat", kPasses));
+        EXPECT_EQ(station.rig.Status(NTV2_CHANNEL1).starts, 0U);
+        EXPECT_FALSE(capture.Take());
+        EXPECT_EQ(capture.Close(), S_OK);
+        EXPECT_EQ(playout.Close(), S_OK);
+    }
+}
+
 // A connector that a playout left transmitting reports, for some frames after the capture turns it to receive, the
 // format that it was sending. No frame, format or break of that time reaches the host, also when the host restarts
 // the capture in place meanwhile, which finds the connector turned already.
