@@ -386,12 +386,14 @@ TEST_P(StoppedWire, ShowsTheChosenFrameAfterEachPictureWithItsWholeSound) {
     }
     host.join();
     ASSERT_TRUE(running);
-    ASSERT_GE(station.rig.Status(NTV2_CHANNEL1).level, 2U) << "nothing chosen behind the frame on air";
 
-    // The stop is held until the thread has gone, so that only the stop waits for the board.
+    // The stop is held until the thread has gone, so that only the stop waits for the board, which plays on
+    // meanwhile: an interrupt comes that nobody waits for.
     station.rig.HoldOnce("AutoCirculateStop");
     std::thread stop([&] { playout.Close(); });
     ASSERT_TRUE(station.rig.WaitUntilHeld());
+    station.rig.Step();
+    ASSERT_GE(station.rig.Status(NTV2_CHANNEL1).level, 1U) << "nothing chosen behind the frame on air";
     const std::optional<ntv2sim::Frame> onAir = station.rig.Look(Sdi(1));
     ASSERT_TRUE(onAir && onAir->picture);
     const int chosen = onAir->picture.Bytes()[0] - 0x20 + 1;
