@@ -16,8 +16,6 @@ constexpr size_t kSampleBytes = sizeof(int32_t);
 constexpr uint64_t kToleranceTicks = 100'000;
 constexpr uint64_t kTicksPerMs = 10'000;
 
-}  // namespace
-
 size_t SampleRate(NTV2AudioRate _rate) {
     switch (_rate) {
     case NTV2_AUDIO_96K: return 96'000;
@@ -25,6 +23,8 @@ size_t SampleRate(NTV2AudioRate _rate) {
     default: return 48'000;
     }
 }
+
+}  // namespace
 
 size_t AudioPlayback::WrapBytes(NTV2AudioBufferSize _size) {
     return _size == NTV2_AUDIO_BUFFER_BIG ? kWrapAddressBig : kWrapAddress;

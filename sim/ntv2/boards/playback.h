@@ -12,9 +12,6 @@
 
 namespace ntv2sim {
 
-// Samples a second.
-size_t SampleRate(NTV2AudioRate _rate);
-
 class AudioPlayback {
 public:
     // The bytes of a system's buffer that output uses before it wraps round.

@@ -192,9 +192,9 @@ void Studio::CutSound(SoundSource _source) {
         Audio& audio = recorder.frames.back().audio;
         if (audio.channels <= 0) continue;
         // Playback runs at the audio clock's pace from the frame's beginning.
-        const auto heard =
-            static_cast<size_t>((now - recorder.newestAt).count() * static_cast<int64_t>(SampleRate(audio.rate)) *
-                                Time::period::num / Time::period::den);
+        const auto heard = static_cast<size_t>((now - recorder.newestAt).count() *
+                                               static_cast<int64_t>(GetAudioSamplesPerSecond(audio.rate)) *
+                                               Time::period::num / Time::period::den);
         const size_t kept = std::min(heard * static_cast<size_t>(audio.channels), audio.samples.size());
         std::fill(audio.samples.begin() + static_cast<std::ptrdiff_t>(kept), audio.samples.end(), 0);
     }
