@@ -68,6 +68,9 @@ RunningOutput::~RunningOutput() {
     m_thread.RequestStop();
     if (m_slot->Close()) KX_LOG(kLogWarning, L"(%ws) - stopped with a frame NOT SENT", m_board.name.deviceName.c_str());
     m_thread.Stop();
+    // Before the claim stops a 4K ring: on the subscription, an interrupt that came since the thread's last wait would
+    // end the SDK's wait in the stop at once, and it would abort the ring in the middle of the frame's sound. Without
+    // one the SDK sleeps for longer than a frame, and the driver ends the ring at its next first field.
     ComBoundary([this] { m_board.card.UnsubscribeOutputVerticalEvent(m_board.Channel()); });
     if (m_lastPicture && m_claim.Plan().layout == OutputPlan::Layout::Single) {
         TryPart(L"last picture", [this] {

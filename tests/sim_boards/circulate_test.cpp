@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <bit>
 #include <functional>
 #include <thread>
@@ -541,20 +542,77 @@ TEST(Circulate, AStopEndsTheRingAtTheNextFirstFieldAndTheChosenFrameStillGoesOnA
     EXPECT_EQ(present, static_cast<ULWord>(bench.rig.Status(NTV2_CHANNEL1).startFrame + 3));
 }
 
-// An abort ends the ring at once, and so does a stop whose wait cannot be made, which the SDK then aborts: a handle
-// without a subscription sleeps out the interrupt's timeout, and a stepped clock stands still meanwhile. The register
-// still holds the chosen frame.
-TEST(Circulate, AnAbortAndAStopThatCannotWaitEndTheRingAtOnce) {
-    for (const bool abort : {true, false}) {
-        SCOPED_TRACE(abort ? "abort" : "stop without a subscription");
+// What went out in one frame's time, and how many samples of its sound were heard before it fell silent.
+struct Heard {
+    uint32_t picture;
+    uint32_t sound;
+    size_t samples;
+    bool operator==(const Heard&) const = default;
+    friend std::ostream& operator<<(std::ostream& _out, const Heard& _heard) {
+        return _out << '{' << _heard.picture << ", " << _heard.sound << ", " << _heard.samples << '}';
+    }
+};
+
+std::vector<Heard> HeardOnWire(Workbench& _bench) {
+    std::vector<Heard> wire;
+    for (const Frame& frame : _bench.rig.TakeRecorded(Sdi(1))) {
+        const auto channels = static_cast<size_t>(std::max(frame.audio.channels, 1));
+        const auto silent = std::ranges::find(frame.audio.samples, 0);
+        const auto samples = static_cast<size_t>(std::distance(frame.audio.samples.begin(), silent)) / channels;
+        const int32_t first = frame.audio.samples.empty() ? 0 : frame.audio.samples[0];
+        wire.push_back(
+            {Picture::PatternNumber(frame.picture.Bytes()).value_or(0), static_cast<uint32_t>(first) >> 16U, samples});
+    }
+    return wire;
+}
+
+// An abort ends the ring at once, and AJA's driver stops playback where it is: the sound of the frame on air breaks
+// off at that moment. The register still holds the chosen frame, which goes on air, silent. A stop on a handle
+// without a subscription has the SDK sleep out its wait's timeout, through which the board plays on: the driver ends
+// the ring at its next first field, as after any stop, and the sound on air stays whole. Only where the board does not
+// move, as a stepped clock that the test leaves standing, does the SDK find the ring running and abort it.
+TEST(Circulate, AnAbortBreaksOffTheSoundOnAirAndAStopWithoutASubscriptionSleepsWhileTheBoardPlaysOn) {
+    constexpr size_t kTenMsOfSound = 480;
+    struct Case {
+        const char* name;
+        std::function<void(Workbench&, CNTV2Card&)> end;
+        Heard third;
+    };
+    const Case cases[] = {
+        {"abort 10 ms into the frame",
+         [](Workbench& _bench, CNTV2Card& _card) {
+             _bench.rig.Advance(std::chrono::milliseconds(10));
+             ASSERT_TRUE(_card.AutoCirculateStop(NTV2_CHANNEL1, true));
+             _bench.rig.Step(2);
+         },
+         {3, 3, kTenMsOfSound}},
+        {"stop while the board plays on",
+         [](Workbench& _bench, CNTV2Card& _card) {
+             bool stopped = false;
+             std::thread stop([&] { stopped = _card.AutoCirculateStop(NTV2_CHANNEL1); });
+             // 50 ms end in the second field of the next frame, which the SDK sleeps through once more.
+             EXPECT_TRUE(_bench.rig.StepWhenWaiting(NTV2_CHANNEL1, 2));
+             stop.join();
+             EXPECT_TRUE(stopped);
+         },
+         {3, 3, kSdSamples}},
+        {"stop on a board that stands still",
+         [](Workbench& _bench, CNTV2Card& _card) {
+             ASSERT_TRUE(_card.AutoCirculateStop(NTV2_CHANNEL1));
+             _bench.rig.Step(2);
+         },
+         {3, 0, 0}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
         Workbench bench;
         uint32_t number = StartFilled(bench);
         for (int step = 0; step < 3; ++step) KeepThreeAhead(bench, number);
         CNTV2Card unsubscribed(0);
-        ASSERT_TRUE(unsubscribed.AutoCirculateStop(NTV2_CHANNEL1, abort));
+        test.end(bench, unsubscribed);
         EXPECT_EQ(CountsOf(bench.card, NTV2_CHANNEL1), Counts(NTV2_AUTOCIRCULATE_DISABLED, 0, 0, 0));
-        bench.rig.Step(2);
-        EXPECT_EQ(Wire(bench), std::vector<OnWire>({{1, 1}, {2, 2}, {3, 3}, {4, 0}, {4, 0}}));
+        EXPECT_EQ(HeardOnWire(bench),
+                  std::vector<Heard>({{1, 1, kSdSamples}, {2, 2, kSdSamples}, test.third, {4, 0, 0}, {4, 0, 0}}));
     }
 }
 

@@ -352,6 +352,95 @@ TEST(DryRingWire, StartsEachPicturesSoundWithinASampleOfTheHostsCadence) {
     PlayThroughADryRing("AutoCirculateGetStatus");
 }
 
+struct StopCase {
+    const char* name;
+    NTV2DeviceID model;
+    int stores;
+};
+
+class StoppedWire : public testing::TestWithParam<StopCase> {};
+
+// A 4K playout's stop ends its ring. AJA's SDK tells the driver to stop and waits for it, sleeping where it has no
+// subscription, and aborts a ring that is still not ended, which would break off the sound on air and let the links be
+// taken away before the frame that the board chose goes out. Stopped, the board ends the ring at its next frame and
+// puts the chosen frame on air, silent: every picture before it has its sound whole.
+TEST_P(StoppedWire, ShowsTheChosenFrameAfterEachPictureWithItsWholeSound) {
+    constexpr int kFrames = 8;
+    constexpr ULWord kSamples = 1920;  // at 25 frames a second
+    Station station(Clock::Stepped, GetParam().model);
+    const Playout playout(station.module, NTV2_CHANNEL1);
+    station.rig.Record(Sdi(1), 64);
+    std::atomic<int> done = 0;
+    std::thread host([&] {
+        for (int number = 0; number < kFrames; ++number, ++done) {
+            EXPECT_EQ(
+                playout.Put(Numbered(station, eMVF_4K_UHD_25p, number, uint64_t{kSamples} * number, kSamples).Get()),
+                S_OK);
+        }
+    });
+    bool running = true;
+    while (running && done < kFrames) {
+        running = station.rig.WaitForStatus(NTV2_CHANNEL1, [&](const ChannelStatus& _status) {
+            return _status.level >= 3 || done == kFrames;
+        }) && station.rig.StepWhenWaiting(NTV2_CHANNEL1);
+    }
+    host.join();
+    ASSERT_TRUE(running);
+
+    // The stop is held until the thread has gone, so that only the stop waits for the board, which plays on
+    // meanwhile: an interrupt comes that nobody waits for.
+    station.rig.HoldOnce("AutoCirculateStop");
+    std::thread stop([&] { playout.Close(); });
+    ASSERT_TRUE(station.rig.WaitUntilHeld());
+    station.rig.Step();
+    ASSERT_GE(station.rig.Status(NTV2_CHANNEL1).level, 1U) << "nothing chosen behind the frame on air";
+    const std::optional<ntv2sim::Frame> onAir = station.rig.Look(Sdi(1));
+    ASSERT_TRUE(onAir && onAir->picture);
+    const int chosen = onAir->picture.Bytes()[0] - 0x20 + 1;
+    station.rig.Release();
+    // Each frame store's stop sleeps 50 ms: two frames.
+    for (int store = 0; store < GetParam().stores; ++store) {
+        const auto channel = static_cast<NTV2Channel>(store);
+        EXPECT_TRUE(station.rig.StepWhenWaiting(channel));
+        station.rig.Step();
+    }
+    stop.join();
+    station.rig.Step(2);
+
+    std::vector<int> pictures;
+    std::vector<int32_t> heard;  // the first channel's, before the last picture
+    bool lastSilent = true;
+    for (const ntv2sim::Frame& frame : station.rig.TakeRecorded(Sdi(1))) {
+        const std::vector<uint8_t> bytes = frame.picture ? frame.picture.Bytes() : std::vector<uint8_t>();
+        const bool black = bytes.size() < 2 || (bytes[0] == 0x80 && bytes[1] == 0x10);
+        if (black) continue;
+        const int number = bytes[0] - 0x20;
+        if (pictures.empty() || pictures.back() != number) pictures.push_back(number);
+        const auto channels = static_cast<size_t>(std::max(frame.audio.channels, 1));
+        for (size_t at = 0; at < frame.audio.samples.size(); at += channels) {
+            if (number < chosen) heard.push_back(frame.audio.samples[at]);
+            if (number == chosen) lastSilent = lastSilent && frame.audio.samples[at] == 0;
+        }
+    }
+    std::vector<int> all(static_cast<size_t>(chosen) + 1);
+    std::iota(all.begin(), all.end(), 0);
+    EXPECT_EQ(pictures, all);
+    EXPECT_TRUE(lastSilent);
+    // One sample late from the start, and unbroken to the last of the picture before the chosen one.
+    const auto sounding = std::ranges::find_if(heard, [](int32_t _sample) { return _sample != 0; });
+    ASSERT_NE(sounding, heard.end());
+    int32_t expected = *sounding;
+    for (auto at = sounding; at != heard.end(); ++at, expected += kSoundStep) {
+        ASSERT_EQ(*at, expected) << "sample " << std::distance(heard.begin(), at);
+    }
+    EXPECT_EQ(heard.back(), static_cast<int32_t>(kSamples * static_cast<ULWord>(chosen) - 1) * kSoundStep);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wire, StoppedWire,
+                         testing::Values(StopCase{"OneLink", DEVICE_ID_KONA5_8KMK, 1},
+                                         StopCase{"FourQuadrants", DEVICE_ID_CORVID88, 4}),
+                         [](const testing::TestParamInfo<StopCase>& _info) { return _info.param.name; });
+
 INSTANTIATE_TEST_SUITE_P(
     Wire, FirstFramesWire,
     testing::Values(FirstFrames{"OfTheFirstPlayout", [](Station&, const Playout&) {}},

@@ -16,10 +16,15 @@ bool Subscribe(std::optional<uint64_t>& _seen, const Interrupt& _interrupt) {
     return Assign(_seen, _seen.value_or(_interrupt.count));
 }
 
+// As AJA's Windows interface: a subscription's event, set by any interrupt since the last wait, else a sleep of the
+// timeout that tells of no interrupt.
 bool Wait(const Call& _call, std::optional<uint64_t>& _seen, Interrupt& _interrupt, UWord _count) {
-    Interrupt never;
     for (UWord i = 0; i < _count; ++i) {
-        if (!_call.GetWorld().AwaitInterrupt(_seen ? _interrupt : never, _seen.value_or(0))) return false;
+        if (!_seen) {
+            _call.GetWorld().SleepThrough(_interrupt);
+            return false;
+        }
+        if (!_call.GetWorld().AwaitInterrupt(_interrupt, *_seen)) return false;
         // Another thread may have unsubscribed meanwhile.
         _seen = _seen ? std::optional(_interrupt.count) : std::nullopt;
     }
@@ -197,34 +202,33 @@ bool CNTV2Card::AutoCirculateStart(NTV2Channel _channel, ULWord64 _startTime) {
 // As AJA's SDK: the channel's engines of both directions are told to stop, or to abort. Without _abort it then waits
 // for an interrupt of the frame store's direction, and for one more unless that begins the first field, and aborts
 // what the driver has still not disabled. The wait is the handle's own: without a subscription it is a sleep of the
-// interrupt timeout, which a stepped clock does not move on.
+// interrupt timeout, through which the board runs on. An abort stops the output's sound at once.
 bool CNTV2Card::AutoCirculateStop(NTV2Channel _channel, bool _abort) {
     Call call(*this, __func__);
     if (!NeedsChannel(call, _channel)) return false;
-    Channel& channel = call.GetBoard().channels[_channel];
+    Board& board = call.GetBoard();
+    Channel& channel = board.channels[_channel];
     // The driver leaves the present frames where the rings last put them.
     if (channel.inputRing.IsStarted()) channel.leftInputFrame = channel.inputRing.PresentFrame();
     if (channel.outputRing.IsStarted()) channel.leftOutputFrame = channel.outputRing.PresentFrame();
-    for (Circulation* ring : {&channel.inputRing, &channel.outputRing}) {
-        if (_abort) {
-            ring->Abort();
-        } else {
-            ring->Stop();
-        }
+    const auto abort = [&] {
+        channel.inputRing.Abort();
+        const NTV2AudioSystem system = channel.outputRing.Status().audioSystem;
+        if (channel.outputRing.Abort()) call.GetWorld().studio.CutSound({board.index, system});
+    };
+    if (_abort) {
+        abort();
+        return true;
     }
-    if (_abort) return true;
+    channel.inputRing.Stop();
+    channel.outputRing.Stop();
 
     const bool input = call.State().channels[_channel].capturing;
     std::optional<uint64_t>& seen = input ? m_handle->inputSeen[_channel] : m_handle->outputSeen[_channel];
     Interrupt& interrupt = input ? channel.input : channel.output;
     Wait(call, seen, interrupt, 1);
-    if (call.GetBoard().OutputField(_channel, call.GetWorld().studio.now) != NTV2_FIELD0) {
-        Wait(call, seen, interrupt, 1);
-    }
-    if (!call.GetBoard().Reached(_channel).IsStopped()) {
-        channel.inputRing.Abort();
-        channel.outputRing.Abort();
-    }
+    if (board.OutputField(_channel, call.GetWorld().studio.now) != NTV2_FIELD0) Wait(call, seen, interrupt, 1);
+    if (!board.Reached(_channel).IsStopped()) abort();
     return true;
 }
 

@@ -82,8 +82,11 @@ void Circulation::Stop() {
     if (!IsStopped()) m_status.state = NTV2_AUTOCIRCULATE_STOPPING;
 }
 
-void Circulation::Abort() {
+bool Circulation::Abort() {
+    const bool playing =
+        !IsInput() && IsStarted() && NTV2_IS_VALID_AUDIO_SYSTEM(m_status.audioSystem) && m_sound.IsPlaying();
     Disable();
+    return playing;
 }
 
 // The driver disables the ring without writing the frame store's register: the frame that it chose last still goes on

@@ -60,9 +60,10 @@ public:
     bool Start(const Shape& _memory);
     // As AJA's driver: a stop marks the ring as stopping, and its next interrupt at the first field disables it; an
     // abort disables it at once. Either way the frame that the last interrupt chose is in the frame store's register
-    // already, and goes on air at the next interrupt, without its sound and packets.
+    // already, and goes on air at the next interrupt, without its sound and packets. An abort stops playback where it
+    // is, in the middle of the frame on air: it answers whether it did.
     void Stop();
-    void Abort();
+    bool Abort();
 
     // The host's side. Both give the number of the frame in the board's memory.
     bool HasRoom() const;

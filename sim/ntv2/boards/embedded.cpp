@@ -46,6 +46,18 @@ Audio WithChannels(Audio _audio, int _channels) {
     return result;
 }
 
+// The audio system whose playback an output of the board carries.
+std::optional<NTV2AudioSystem> SystemOnAir(const Board& _board, const Connector& _output) {
+    switch (_output.kind) {
+    case Connector::Kind::Sdi: {
+        const SdiState& sdi = _board.state.sdi[_output.index];
+        return sdi.embedAudio ? std::optional(sdi.audioSystem) : std::nullopt;
+    }
+    case Connector::Kind::Analog: return NTV2_AUDIOSYSTEM_1;
+    default: return _board.state.hdmi.audioSystem;
+    }
+}
+
 std::optional<Connector> InputOf(const AudioSystemState& _system, int _board) {
     switch (_system.source) {
     case NTV2_AUDIO_EMBEDDED: return Sdi(_system.input + 1, _board);
@@ -98,14 +110,20 @@ Audio SignalFlow::AudioOf(const Origin& _origin, NTV2VideoFormat _format) {
     const auto* output = std::get_if<Connector>(&_origin);
     if (output == nullptr) return {};
     const Board& board = m_studio.boards[output->board];
-    if (output->kind == Connector::Kind::Sdi) {
-        const SdiState& sdi = board.state.sdi[output->index];
-        return sdi.embedAudio ? Played(board, sdi.audioSystem, _format) : Audio();
-    }
-    if (output->kind == Connector::Kind::Analog) return WithChannels(Played(board, NTV2_AUDIOSYSTEM_1, _format), 2);
-    const HdmiOutputState& hdmi = board.state.hdmi;
-    return WithChannels(Played(board, hdmi.audioSystem, _format),
-                        hdmi.audioChannels == NTV2_HDMIAudio8Channels ? 8 : 2);
+    const std::optional<NTV2AudioSystem> system = SystemOnAir(board, *output);
+    if (!system) return {};
+    Audio played = Played(board, *system, _format);
+    if (output->kind == Connector::Kind::Sdi) return played;
+    if (output->kind == Connector::Kind::Analog) return WithChannels(std::move(played), 2);
+    return WithChannels(std::move(played), board.state.hdmi.audioChannels == NTV2_HDMIAudio8Channels ? 8 : 2);
+}
+
+std::optional<SoundSource> SignalFlow::SoundLeaving(Connector _output) {
+    const Origin origin = m_studio.Behind(_output);
+    const auto* output = std::get_if<Connector>(&origin);
+    if (output == nullptr) return std::nullopt;
+    const std::optional<NTV2AudioSystem> system = SystemOnAir(m_studio.boards[output->board], *output);
+    return system ? std::optional(SoundSource{output->board, *system}) : std::nullopt;
 }
 
 Audio SignalFlow::Played(const Board& _board, NTV2AudioSystem _system, NTV2VideoFormat _format) {

@@ -38,6 +38,8 @@ public:
     // Nothing where the input cannot lock to what it is fed.
     Signal Arriving(Connector _input);
     std::optional<Frame> Leaving(Connector _output);
+    // Where the sound that leaves there is played, when a board's audio system plays it.
+    std::optional<SoundSource> SoundLeaving(Connector _output);
     bool HasInputSignal(const Board& _board, int _channel);
     RingFrame Captured(const Board& _board, int _channel);
 

@@ -164,7 +164,11 @@ void Studio::Interrupt() {
     });
     for (auto& [output, recorder] : recorders) {
         std::optional<Frame> frame = flow.Leaving(output);
-        if (frame && now % RasterOf(frame->format).period == Time::zero()) recorder.frames.push_back(std::move(*frame));
+        if (frame && now % RasterOf(frame->format).period == Time::zero()) {
+            recorder.frames.push_back(std::move(*frame));
+            recorder.newestAt = now;
+            recorder.newestSound = flow.SoundLeaving(output);
+        }
         if (recorder.frames.size() > recorder.limit) recorder.frames.pop_front();
     }
 }
@@ -179,6 +183,20 @@ void Studio::Skip(Time _time) {
                 if (ring.WouldDrop()) ring.CountDrops(static_cast<ULWord>(_time / board.Period(channel)));
             }
         }
+    }
+}
+
+void Studio::CutSound(SoundSource _source) {
+    for (auto& [output, recorder] : recorders) {
+        if (recorder.frames.empty() || recorder.newestSound != _source) continue;
+        Audio& audio = recorder.frames.back().audio;
+        if (audio.channels <= 0) continue;
+        // Playback runs at the audio clock's pace from the frame's beginning.
+        const auto heard = static_cast<size_t>((now - recorder.newestAt).count() *
+                                               static_cast<int64_t>(GetAudioSamplesPerSecond(audio.rate)) *
+                                               Time::period::num / Time::period::den);
+        const size_t kept = std::min(heard * static_cast<size_t>(audio.channels), audio.samples.size());
+        std::fill(audio.samples.begin() + static_cast<std::ptrdiff_t>(kept), audio.samples.end(), 0);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <deque>
 #include <map>
+#include <optional>
 #include <variant>
 
 #include "boards/board.h"
@@ -14,9 +15,20 @@ namespace ntv2sim {
 // Where a signal is made: nowhere, in a generator, or by the board behind an output.
 using Origin = std::variant<std::monostate, RunningGenerator*, Connector>;
 
+// The audio system of a board whose sound an output carries.
+struct SoundSource {
+    int board = 0;
+    NTV2AudioSystem system = NTV2_AUDIOSYSTEM_1;
+
+    bool operator==(const SoundSource&) const = default;
+};
+
 struct Recorder {
     size_t limit = 0;
     std::deque<Frame> frames;
+    // Of the newest frame, which is still on air: when it began, and whose sound it carries.
+    Time newestAt{};
+    std::optional<SoundSource> newestSound;
 };
 
 struct Studio {
@@ -37,6 +49,8 @@ struct Studio {
     void Interrupt();
     // Jumps over a time in which nobody called, and in which every ring stays full or empty.
     void Skip(Time _time);
+    // Playback that stops now, in the middle of a frame: the rest of that frame's sound is silent on the wire.
+    void CutSound(SoundSource _source);
 };
 
 }  // namespace ntv2sim

@@ -17,6 +17,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kInterruptTimeout = 68ms;
+// What AJA's Windows interface sleeps where it has no event to wait on.
+constexpr Time kSleepWithoutEvent = 50ms;
 constexpr auto kLongestHold = 1s;
 // After a longer absence only this much at each end of it is played out frame by frame.
 constexpr Time kLongestReplay = 5s;
@@ -219,6 +221,32 @@ bool World::AwaitInterrupt(Interrupt& _interrupt, uint64_t _seen) {
         }
     }
     return true;
+}
+
+void World::SleepThrough(Interrupt& _interrupt) {
+    const Time end = studio.now + kSleepWithoutEvent;
+    // A stepped clock that nobody moves ends the sleep in real time.
+    RealTime deadline = RealNow() + kInterruptTimeout;
+    uint64_t seen = _interrupt.count;
+    ++_interrupt.waiters;
+    m_changed.WakeAll();
+    while (studio.now < end) {
+        if (m_clock == Clock::FreeRunning && MayRunOn()) {
+            AdvanceTo(std::min(end, studio.NextInterrupt()));
+        } else if (RealNow() < deadline) {
+            Sleep(m_interrupted, deadline);
+        } else {
+            break;
+        }
+        // Each interrupt ends the waits that it answers; the sleep waits on, as long again as the test may take.
+        if (_interrupt.count != seen && studio.now < end) {
+            seen = _interrupt.count;
+            ++_interrupt.waiters;
+            m_changed.WakeAll();
+            deadline = RealNow() + kInterruptTimeout;
+        }
+    }
+    if (_interrupt.count == seen && _interrupt.waiters > 0) --_interrupt.waiters;
 }
 
 bool World::Await(const std::function<bool()>& _condition, std::chrono::nanoseconds _limit) {

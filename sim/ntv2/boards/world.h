@@ -44,6 +44,9 @@ public:
 
     // The waits give up the lock meanwhile, and answer false when their time is over.
     bool AwaitInterrupt(Interrupt& _interrupt, uint64_t _seen);
+    // The SDK's wait on a handle without a subscription: a sleep of its timeout, through which the boards run on. On
+    // a stepped clock it counts as a wait for _interrupt, so that a test can step the board through it.
+    void SleepThrough(Interrupt& _interrupt);
     bool Await(const std::function<bool()>& _condition, std::chrono::nanoseconds _limit);
     // Wakes those who await a condition that was changed by other means than the clock.
     void NoteChange() { m_changed.WakeAll(); }
