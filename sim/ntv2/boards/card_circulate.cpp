@@ -188,10 +188,9 @@ bool CNTV2Card::AutoCirculateStart(NTV2Channel _channel, ULWord64 _startTime) {
         !RunsBesideTheOthers(call, _channel)) {
         return false;
     }
-    const Board& board = call.GetBoard();
-    const Shape memory =
-        ShapeOf(RasterOf(board.Format(_channel)).canonical, IsRGBFormat(board.state.channels[_channel].pixelFormat));
-    return call.GetBoard().Reached(_channel).Start(memory);
+    Board& board = call.GetBoard();
+    Circulation& ring = board.Reached(_channel);
+    return ring.Start(board.Scan(_channel, static_cast<ULWord>(ring.Status().startFrame)));
 }
 
 // As AJA's SDK: the channel's engines of both directions are told to stop, or to abort. Without _abort it then waits

@@ -188,6 +188,7 @@ public:
     bool AutoCirculateStop(NTV2Channel _channel, bool _abort = false);
     bool AutoCirculateGetStatus(NTV2Channel _channel, AUTOCIRCULATE_STATUS& _status);
     bool AutoCirculateTransfer(NTV2Channel _channel, AUTOCIRCULATE_TRANSFER& _transfer);
+    bool DMAWriteFrame(ULWord _frame, const ULWord* _buffer, ULWord _bytes, NTV2Channel _channel);
 
 private:
     friend class ntv2sim::Call;
