@@ -182,6 +182,18 @@ bool CNTV2Card::AutoCirculateInitForOutput(NTV2Channel _channel, UWord _frameCou
     return true;
 }
 
+bool CNTV2Card::FindUnallocatedFrames(UWord _frameCount, LWord& _startFrame, LWord& _endFrame,
+                                      NTV2Channel _frameStore) {
+    const Call call(*this, __func__);
+    _startFrame = _endFrame = -1;
+    if (!call.Has(Widget::FrameStore, _frameStore) || _frameCount == 0) return false;
+    const std::optional<int> start = FindFreeFrames(call.GetBoard(), _frameStore, _frameCount);
+    if (!start) return false;
+    _startFrame = *start;
+    _endFrame = *start + _frameCount - 1;
+    return true;
+}
+
 bool CNTV2Card::AutoCirculateStart(NTV2Channel _channel, ULWord64 _startTime) {
     Call call(*this, __func__);
     if (!NeedsChannel(call, _channel) || !call.Requires(_startTime == 0, "a start time is not simulated") ||
