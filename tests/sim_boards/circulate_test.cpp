@@ -199,7 +199,12 @@ TEST(Circulate, APlacedRingKeepsClearOfThePresentFramesOfIdleEnabledFrameStores)
     ASSERT_TRUE(bench.card.SetInputFrame(NTV2_CHANNEL2, 3) && bench.card.SetOutputFrame(NTV2_CHANNEL2, 20));
     ASSERT_TRUE(bench.card.SetOutputFrame(NTV2_CHANNEL3, 0) && bench.card.SetOutputFrame(NTV2_CHANNEL4, 4));
     ASSERT_TRUE(bench.card.SetOutputFrame(NTV2_CHANNEL1, 5));
-    // Frame 0 is store 3's and 3 store 2's; store 4 is disabled, and store 1 is the ring's own.
+    // Frame 0 is store 3's and 3 store 2's; store 4 is disabled, and store 1 is the ring's own. The SDK's search tells
+    // beforehand where its Init will put the ring.
+    LWord first = -1;
+    LWord last = -1;
+    ASSERT_TRUE(bench.card.FindUnallocatedFrames(2, first, last, NTV2_CHANNEL1));
+    EXPECT_EQ(std::pair(first, last), std::pair(1, 2));
     ASSERT_TRUE(bench.card.AutoCirculateInitForOutput(NTV2_CHANNEL1, 2));
     EXPECT_EQ(bench.rig.Status(NTV2_CHANNEL1).startFrame, 1);
     ASSERT_TRUE(bench.card.AutoCirculateStop(NTV2_CHANNEL1));
