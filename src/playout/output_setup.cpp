@@ -1,6 +1,8 @@
 #include "playout/output_setup.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "aja/board_call.h"
 #include "aja/board_setting.h"
@@ -9,6 +11,7 @@
 #include "playout/playout_settings.h"
 
 #include <ntv2devicefeatures.h>
+#include <ntv2formatdescriptor.h>
 #include <ntv2signalrouter.h>
 #include <ntv2utils.h>
 
@@ -25,6 +28,35 @@ constexpr ULWord kRp188BypassShift = 23;
 constexpr ULWord kRp188BypassMask = 1U << kRp188BypassShift;
 
 constexpr ULWord kForegroundFullyOn = 0x10000;
+
+// Legal black of a layout: a unit that repeats along the lines of its first plane, and the byte of the planes after
+// it. 10-bit YCbCr packs Cb, Y, Cr, Y, Cb, Y into two words; RGB is black with its alpha opaque.
+struct BlackOfLayout {
+    NTV2FrameBufferFormat pixels;
+    std::array<uint8_t, 8> unit;
+    size_t unitBytes;
+    uint8_t chroma;
+};
+
+constexpr BlackOfLayout kBlackOfLayouts[] = {
+    {NTV2_FBF_10BIT_YCBCR, {0x00, 0x02, 0x01, 0x20, 0x40, 0x00, 0x08, 0x04}, 8, 0},
+    {NTV2_FBF_8BIT_YCBCR, {0x80, 0x10}, 2, 0},
+    {NTV2_FBF_8BIT_YCBCR_YUY2, {0x10, 0x80}, 2, 0},
+    {NTV2_FBF_ARGB, {0x00, 0x00, 0x00, 0xFF}, 4, 0},
+    {NTV2_FBF_10BIT_RGB, {0x00, 0x00, 0x00, 0x00}, 4, 0},
+    {NTV2_FBF_8BIT_YCBCR_420PL3, {0x10}, 1, 0x80},
+    {NTV2_FBF_8BIT_YCBCR_422PL3, {0x10}, 1, 0x80},
+};
+
+// A whole frame of black, VANC lines included; empty for a layout that is not in the table.
+std::vector<uint8_t> BlackFrame(const NTV2FormatDescriptor& _frame, NTV2FrameBufferFormat _pixels) {
+    const auto* const black = std::ranges::find(kBlackOfLayouts, _pixels, &BlackOfLayout::pixels);
+    if (black == std::end(kBlackOfLayouts) || !_frame.IsValid()) return {};
+    std::vector<uint8_t> bytes(_frame.GetTotalBytes(), black->chroma);
+    const size_t luma = std::min<size_t>(_frame.GetTotalRasterBytes(0), bytes.size());
+    for (size_t at = 0; at < luma; ++at) bytes[at] = black->unit[at % black->unitBytes];
+    return bytes;
+}
 
 // The SDK numbers spigots and mixers with a plain word.
 UWord Number(int _index) {
@@ -95,13 +127,15 @@ void OutputSetup::SetUpVideo() const {
     for (const NTV2Channel store : m_plan.stores) KX_BOARD_MUST(m_card.AutoCirculateStop(store, false));
     // On the key's output it would go on repeating its last captions and cue.
     if (m_plan.keyLink) KX_BOARD_MUST(m_card.AutoCirculateStop(*m_plan.keyLink, false));
+    // Before the neutral format: the frame store would show its present frame's memory in that raster meanwhile.
+    KX_BOARD_TRY(m_changes.Set(RouteInto(GetSDIOutputInputXpt(m_plan.links.front())), NTV2_XptBlack));
     if (m_multiformat) {
         KX_BOARD_TRY(m_changes.Set(VideoFormatOf(m_board.Channel()), kNeutralFormat));
         Sleep(kNeutralFormatMs);
     }
-    KX_BOARD_TRY(m_changes.Set(RouteInto(GetSDIOutputInputXpt(m_plan.links.front())), NTV2_XptBlack));
     EnableFrameStores();
     SetUpFrameStores();
+    ShowBlack();
     SetUpLinks();
     Sleep(kSettleMs);
     EndTimecodeBypass();
@@ -222,6 +256,32 @@ void OutputSetup::EndTimecodeBypass() const {
             return _card.WriteRegister(kRp188DbbRegisters[link], 1, kRp188BypassMask, kRp188BypassShift);
         });
     }
+}
+
+// Until its ring starts, which is the output thread's, the frame store shows the memory of its present frame, which a
+// ring's Init does not touch: what an earlier ring left there in another raster, or what another channel's ring plays
+// there now. So the last frame of where the SDK's placement will put the ring, which the transfers before the start do
+// not reach, is made black and shown. A board takes the register at its next frame: the settling covers that.
+void OutputSetup::ShowBlack() const {
+    const NTV2Channel channel = m_board.Channel();
+    LWord first = -1;
+    LWord last = -1;
+    NTV2VANCMode vancMode = NTV2_VANCMODE_OFF;
+    ULWord former = 0;
+    if (!KX_BOARD_TRY(m_card.FindUnallocatedFrames(kRingFrames, first, last, channel)) ||
+        !KX_BOARD_TRY(m_card.GetVANCMode(vancMode, channel)) || !KX_BOARD_TRY(m_card.GetOutputFrame(channel, former))) {
+        return;
+    }
+    const auto frame = static_cast<ULWord>(last);
+    const std::vector<uint8_t> black =
+        BlackFrame(NTV2FormatDescriptor(m_plan.format.video, m_plan.format.pixels, vancMode), m_plan.format.pixels);
+    if (black.empty() || !KX_BOARD_TRY(m_card.DMAWriteFrame(frame, reinterpret_cast<const ULWord*>(black.data()),
+                                                            static_cast<ULWord>(black.size()), channel))) {
+        return;
+    }
+    if (former == frame) return;
+    m_changes.OnUndo([channel, former](CNTV2Card& _card) { return _card.SetOutputFrame(channel, former); });
+    KX_BOARD_TRY(m_card.SetOutputFrame(channel, frame));
 }
 
 NTV2AudioSystem OutputSetup::AudioSystem() const {

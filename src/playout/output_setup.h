@@ -27,6 +27,7 @@ public:
 private:
     void EnableFrameStores() const;
     void SetUpFrameStores() const;
+    void ShowBlack() const;
     void SetUpLinks() const;
     void EndTimecodeBypass() const;
     void SwitchEmbedders() const;

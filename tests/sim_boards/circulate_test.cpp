@@ -200,7 +200,12 @@ TEST(Circulate, APlacedRingKeepsClearOfThePresentFramesOfIdleEnabledFrameStores)
     ASSERT_TRUE(bench.card.SetInputFrame(NTV2_CHANNEL2, 3) && bench.card.SetOutputFrame(NTV2_CHANNEL2, 20));
     ASSERT_TRUE(bench.card.SetOutputFrame(NTV2_CHANNEL3, 0) && bench.card.SetOutputFrame(NTV2_CHANNEL4, 4));
     ASSERT_TRUE(bench.card.SetOutputFrame(NTV2_CHANNEL1, 5));
-    // Frame 0 is store 3's and 3 store 2's; store 4 is disabled, and store 1 is the ring's own.
+    // Frame 0 is store 3's and 3 store 2's; store 4 is disabled, and store 1 is the ring's own. The SDK's search tells
+    // beforehand where its Init will put the ring.
+    LWord first = -1;
+    LWord last = -1;
+    ASSERT_TRUE(bench.card.FindUnallocatedFrames(2, first, last, NTV2_CHANNEL1));
+    EXPECT_EQ(std::pair(first, last), std::pair(1, 2));
     ASSERT_TRUE(bench.card.AutoCirculateInitForOutput(NTV2_CHANNEL1, 2));
     EXPECT_EQ(bench.rig.Status(NTV2_CHANNEL1).startFrame, 1);
     ASSERT_TRUE(bench.card.AutoCirculateStop(NTV2_CHANNEL1));
@@ -431,6 +436,52 @@ TEST(Circulate, AStartBeforeAnyTransferShowsTheStartFramesMemoryAndPutsTheSoundO
                                                 {11, 11},
                                                 {12, 12},
                                                 {13, 13}}));
+}
+
+// AJA's driver writes neither frame memory nor the frame store's register at a ring's Init (AutoCircInit), and only
+// its start points the register at the ring (AutoCircStart). Until then an enabled frame store shows the memory of its
+// present output frame, as a board scans it: in the raster and layout that the frame store has now, whatever the bytes
+// were written as.
+TEST(Circulate, UntilItsRingStartsAnOutputShowsItsPresentFramesMemoryInItsOwnRaster) {
+    constexpr NTV2VideoFormat kOtherSd = NTV2_FORMAT_525_5994;
+    Workbench bench;
+    bench.SetUpStores(NTV2_CHANNEL1, 1, kSd);
+    bench.card.SetSDITransmitEnable(NTV2_CHANNEL1, true);
+    bench.Connect({{NTV2_XptSDIOut1Input, NTV2_XptFrameBuffer1YUV}});
+    const Bytes left = Picture::Pattern(kSd, false, 1).Bytes();
+    const Bytes written = Picture::Pattern(kSd, false, 2).Bytes();
+
+    // A ring played and stopped leaves the register on its last frame.
+    bench.StartOutput(NTV2_CHANNEL1);
+    bench.Show(NTV2_CHANNEL1, left);
+    ASSERT_TRUE(bench.card.AutoCirculateStop(NTV2_CHANNEL1, true));
+    ULWord present = 0;
+    ASSERT_TRUE(bench.card.GetOutputFrame(NTV2_CHANNEL1, present));
+
+    // A new ring's Init and its first transfers leave it there.
+    bench.StartOutput(NTV2_CHANNEL1, Ring::Initialised);
+    ASSERT_TRUE(bench.Send(NTV2_CHANNEL1, Picture::Pattern(kSd, false, 3).Bytes()));
+    bench.rig.Step();
+    EXPECT_SAME_BYTES(bench.PictureOn(Sdi(1)), left);
+
+    // What the host writes there by DMA goes on air.
+    ASSERT_TRUE(bench.card.DMAWriteFrame(present, reinterpret_cast<const ULWord*>(written.data()),
+                                         static_cast<ULWord>(written.size()), NTV2_CHANNEL1));
+    bench.rig.Step();
+    EXPECT_SAME_BYTES(bench.PictureOn(Sdi(1)), written);
+
+    // In another raster the same bytes are read as its lines, and the ring's Init changes nothing of it.
+    ASSERT_TRUE(bench.card.AutoCirculateStop(NTV2_CHANNEL1, true));
+    ASSERT_TRUE(bench.card.SetVideoFormat(kOtherSd, false, false, NTV2_CHANNEL1));
+    bench.StartOutput(NTV2_CHANNEL1, Ring::Initialised);
+    bench.rig.Step();
+    const Bytes misread(written.begin(), written.begin() + GetVideoActiveSize(kOtherSd, kYcbcr));
+    EXPECT_SAME_BYTES(bench.PictureOn(Sdi(1)), misread);
+
+    // A frame that nobody wrote shows black.
+    ASSERT_TRUE(bench.card.SetOutputFrame(NTV2_CHANNEL1, present + 1));
+    bench.rig.Step();
+    EXPECT_SAME_BYTES(bench.PictureOn(Sdi(1)), Black(kOtherSd));
 }
 
 // AJA's driver compares where playback is with where the sound of the frame going on air begins, and restarts it when

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstdlib>
 #include <numeric>
+#include <semaphore>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -205,19 +207,28 @@ Frame Numbered(const Station& _station, eMVideoFormat _format, int _number, uint
 }
 
 // A host that keeps ahead of the board from its first frame on: ten frames at 29.97, each with the samples of the
-// cadence, put from a thread of its own while the rig steps.
-void PlayTen(Station& _station, const Playout& _playout, eMVideoFormat _format) {
+// cadence, put from a thread of its own while the rig steps. One that is slow to its second frame lets _aloneFor
+// interrupts pass with only the first on the board.
+void PlayTen(Station& _station, const Playout& _playout, eMVideoFormat _format, int _aloneFor = 0) {
     std::atomic<int> done = 0;
+    std::binary_semaphore second(0);
+    const uint64_t transfers = _station.rig.Status(NTV2_CHANNEL1).transfers;
     std::thread host([&] {
         uint64_t sample = 0;
         for (int number = 0; number < 10; ++number, ++done) {
+            if (number == 1 && _aloneFor > 0) second.acquire();
             const ULWord samples = GetAudioSamplesPerFrame(NTV2_FRAMERATE_2997, NTV2_AUDIO_48K, number % 5);
             EXPECT_EQ(_playout.Put(Numbered(_station, _format, number, sample, samples).Get()), S_OK);
             sample += samples;
         }
     });
-    // The rig steps only while the board holds three frames of the host's.
     bool running = true;
+    if (_aloneFor > 0) {
+        running = _station.rig.WaitForTransfers(NTV2_CHANNEL1, transfers + 1) &&
+                  _station.rig.StepWhenWaiting(NTV2_CHANNEL1, _aloneFor);
+        second.release();
+    }
+    // The rig steps only while the board holds three frames of the host's.
     while (running && done < 10) {
         running = _station.rig.WaitForStatus(NTV2_CHANNEL1, [&](const ntv2sim::ChannelStatus& _status) {
             return _status.level >= 3 || done == 10;
@@ -228,22 +239,37 @@ void PlayTen(Station& _station, const Playout& _playout, eMVideoFormat _format) 
     ASSERT_TRUE(_station.rig.StepWhenWaiting(NTV2_CHANNEL1, 12));
 }
 
+// What happens before the host's first frame: to the playout of channel 1, or to another on channel 2.
 struct FirstFrames {
     const char* name;
-    std::function<void(Station&, const Playout&)> before;
+    std::function<void(Station&, const Playout&, const Playout&)> before;
 };
 
-class FirstFramesWire : public testing::TestWithParam<FirstFrames> {};
+// Interrupts that pass with the host's first frame alone on the board.
+struct Pacing {
+    const char* name;
+    int aloneFor;
+};
+
+class FirstFramesWire : public testing::TestWithParam<std::tuple<FirstFrames, Pacing>> {};
+
+// Before the first picture that a playout sends, the wire carries black, or what an earlier playout sent in PAL:
+// nothing of what a frame store's memory holds, which another raster would show as garbage.
+bool MayComeBeforeTheFirst(const ntv2sim::Frame& _frame, bool _black, int _number) {
+    return _black || (_number >= 10 && _frame.format == NTV2_FORMAT_625_5000);
+}
 
 // What a playout sends from its first frame on: before it, black or what an earlier playout sent; then the host's
 // pictures in order, the first perhaps twice, and with each picture the host's sound from the sample that the board's
 // cadence gives its frame, one sample late; a repeat is silent. Nothing is lost or moved.
 TEST_P(FirstFramesWire, ShowTheHostsPicturesWithTheirOwnSound) {
+    const auto& [first, pacing] = GetParam();
     Station station;
     const Playout playout(station.module, NTV2_CHANNEL1);
-    GetParam().before(station, playout);
+    const Playout beside(station.module, NTV2_CHANNEL2);
+    first.before(station, playout, beside);
     station.rig.Record(Sdi(1), 64);
-    PlayTen(station, playout, eMVF_NTSC);
+    PlayTen(station, playout, eMVF_NTSC, pacing.aloneFor);
 
     std::vector<int> pictures;
     ULWord slot = 0;
@@ -253,7 +279,8 @@ TEST_P(FirstFramesWire, ShowTheHostsPicturesWithTheirOwnSound) {
         const bool black = bytes.size() < 2 || (bytes[0] == 0x80 && bytes[1] == 0x10);
         const int number = black ? -1 : bytes[0] - 0x20;
         if (pictures.empty() && number != 0) {
-            EXPECT_TRUE(black || number >= 10) << "a picture before the first: " << number;
+            EXPECT_TRUE(MayComeBeforeTheFirst(frame, black, number))
+                << "a picture before the first: " << number << " in format " << frame.format;
             continue;
         }
         const bool again = !pictures.empty() && pictures.back() == number;
@@ -273,6 +300,38 @@ TEST_P(FirstFramesWire, ShowTheHostsPicturesWithTheirOwnSound) {
     if (pictures.size() > 1 && pictures[1] == 0) pictures.erase(pictures.begin());
     while (pictures.size() > 10 && pictures.back() == 9) pictures.pop_back();
     EXPECT_EQ(pictures, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    playout.Close();
+    beside.Close();
+}
+
+// On a board in multi-format mode a start in another format first gives its frame store a neutral format and waits,
+// while the frame store shows the memory of its present frame: the earlier playout's last picture, in that raster.
+// The rig runs in real time, so that the frames of the wait leave the board.
+TEST(Wire, AStartInAnotherFormatSendsNothingOfTheEarlierPictureWhileItsFrameStoreWaits) {
+    Station station(Clock::RealTime);
+    const Playout playout(station.module, NTV2_CHANNEL1);
+    for (int number = 10; number < 14; ++number) {
+        ASSERT_EQ(playout.Put(Numbered(station, eMVF_PAL, number, 0, 1920).Get()), S_OK);
+    }
+    station.rig.Record(Sdi(1), 512);
+    const uint64_t transfers = station.rig.Status(NTV2_CHANNEL1).transfers;
+    for (int number = 0; number < 10; ++number) {
+        ASSERT_EQ(playout.Put(Numbered(station, eMVF_NTSC, number, 0, 1601).Get()), S_OK);
+    }
+    // The first is on air once the board has taken the later ones.
+    ASSERT_TRUE(station.rig.WaitForTransfers(NTV2_CHANNEL1, transfers + 10));
+
+    bool first = false;
+    for (const ntv2sim::Frame& frame : station.rig.TakeRecorded(Sdi(1))) {
+        const std::vector<uint8_t> bytes = frame.picture ? frame.picture.Bytes() : std::vector<uint8_t>();
+        const bool black = bytes.size() < 2 || (bytes[0] == 0x80 && bytes[1] == 0x10);
+        const int number = black ? -1 : bytes[0] - 0x20;
+        first = first || (number >= 0 && number < 10 && frame.format == NTV2_FORMAT_525_5994);
+        if (first) break;
+        EXPECT_TRUE(MayComeBeforeTheFirst(frame, black, number))
+            << "a picture before the first: " << number << " in format " << frame.format;
+    }
+    EXPECT_TRUE(first);
     playout.Close();
 }
 
@@ -443,21 +502,35 @@ INSTANTIATE_TEST_SUITE_P(Wire, StoppedWire,
 
 INSTANTIATE_TEST_SUITE_P(
     Wire, FirstFramesWire,
-    testing::Values(FirstFrames{"OfTheFirstPlayout", [](Station&, const Playout&) {}},
-                    FirstFrames{"AfterARestartForANewFormat",
-                                [](Station& _station, const Playout& _playout) {
-                                    for (int number = 10; number < 14; ++number) {
-                                        EXPECT_EQ(_playout.Put(Numbered(_station, eMVF_PAL, number, 0, 1920).Get()),
-                                                  S_OK);
-                                        EXPECT_TRUE(_station.rig.StepWhenWaiting(NTV2_CHANNEL1));
-                                    }
-                                }},
-                    FirstFrames{"AfterAFailedStart",
-                                [](Station& _station, const Playout& _playout) {
-                                    _station.rig.FailOnce("AutoCirculateInitForOutput");
-                                    EXPECT_TRUE(FAILED(_playout.Put(Numbered(_station, eMVF_NTSC, 0, 0, 1602).Get())));
-                                }}),
-    [](const testing::TestParamInfo<FirstFrames>& _info) { return _info.param.name; });
+    testing::Combine(
+        testing::Values(FirstFrames{"OfTheFirstPlayout", [](Station&, const Playout&, const Playout&) {}},
+                        // The board puts the new ring beside the other's, which lies where the frame store presents.
+                        FirstFrames{"OfTheFirstPlayoutBesideAnother",
+                                    [](Station& _station, const Playout&, const Playout& _beside) {
+                                        for (int number = 20; number < 24; ++number) {
+                                            EXPECT_EQ(_beside.Put(Numbered(_station, eMVF_NTSC, number, 0, 1601).Get()),
+                                                      S_OK);
+                                            EXPECT_TRUE(_station.rig.StepWhenWaiting(NTV2_CHANNEL2));
+                                        }
+                                    }},
+                        FirstFrames{"AfterARestartForANewFormat",
+                                    [](Station& _station, const Playout& _playout, const Playout&) {
+                                        for (int number = 10; number < 14; ++number) {
+                                            EXPECT_EQ(_playout.Put(Numbered(_station, eMVF_PAL, number, 0, 1920).Get()),
+                                                      S_OK);
+                                            EXPECT_TRUE(_station.rig.StepWhenWaiting(NTV2_CHANNEL1));
+                                        }
+                                    }},
+                        FirstFrames{"AfterAFailedStart",
+                                    [](Station& _station, const Playout& _playout, const Playout&) {
+                                        _station.rig.FailOnce("AutoCirculateInitForOutput");
+                                        EXPECT_TRUE(
+                                            FAILED(_playout.Put(Numbered(_station, eMVF_NTSC, 0, 0, 1602).Get())));
+                                    }}),
+        testing::Values(Pacing{"", 0}, Pacing{"AndAHostSlowToItsSecond", 2})),
+    [](const testing::TestParamInfo<FirstFramesWire::ParamType>& _info) {
+        return std::string(std::get<0>(_info.param).name) + std::get<1>(_info.param).name;
+    });
 
 }  // namespace
 }  // namespace kx::test

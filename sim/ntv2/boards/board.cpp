@@ -199,6 +199,14 @@ ULWord Board::PresentFrame(int _channel, bool _input) const {
                   : channel.leftOutputFrame.value_or(store.outputFrame);
 }
 
+Reading Board::ReadingOf(int _channel) const {
+    return {RasterOf(Format(_channel)).canonical, state.channels[_channel].pixelFormat, VancMode(_channel)};
+}
+
+Picture Board::Scan(int _channel, ULWord _frame) const {
+    return memory.Scan(_frame * FrameBytes(_channel), ReadingOf(_channel));
+}
+
 std::optional<int> Board::Presenting(int _startFrame, int _endFrame, int _channel, Group _skipped) const {
     const uint64_t begin = _startFrame * FrameBytes(_channel);
     const uint64_t end = (_endFrame + 1) * FrameBytes(_channel);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "boards/circulation.h"
+#include "boards/frame_memory.h"
 #include "boards/timing.h"
 #include "boards/widgets.h"
 #include "ntv2sim/board_state.h"
@@ -74,6 +75,7 @@ struct Board {
     Time watchdogKicked{};
     // The output part of each audio system's buffer, made when a ring first plays from it.
     std::array<AudioMemory, kMaxChannels> audioOutput;
+    FrameMemory memory;
 
     bool Has(Widget _widget, int _index) const { return ntv2sim::Has(model, _widget, _index); }
     bool HasInput(Connector _connector) const;
@@ -113,6 +115,10 @@ struct Board {
     std::optional<int> Overlapping(int _channel, int _startFrame, int _endFrame) const;
     // The frame that a frame store captures into or plays: a running ring's present one, else the register's.
     ULWord PresentFrame(int _channel, bool _input) const;
+    // How the frame store reads its frames now, and what it shows of _frame so: a frame that was written in another
+    // raster or layout is read in this one all the same, as a board scans its memory.
+    Reading ReadingOf(int _channel) const;
+    Picture Scan(int _channel, ULWord _frame) const;
     // Another frame store, enabled and not circulating, whose present frame shares memory with these frames, as the
     // SDK's placement counts them; _skipped are taken as disabled.
     std::optional<int> Presenting(int _startFrame, int _endFrame, int _channel, Group _skipped) const;

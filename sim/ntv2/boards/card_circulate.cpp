@@ -187,16 +187,27 @@ bool CNTV2Card::AutoCirculateInitForOutput(NTV2Channel _channel, UWord _frameCou
     return true;
 }
 
+bool CNTV2Card::FindUnallocatedFrames(UWord _frameCount, LWord& _startFrame, LWord& _endFrame,
+                                      NTV2Channel _frameStore) {
+    const Call call(*this, __func__);
+    _startFrame = _endFrame = -1;
+    if (!call.Has(Widget::FrameStore, _frameStore) || _frameCount == 0) return false;
+    const std::optional<int> start = FindFreeFrames(call.GetBoard(), _frameStore, _frameCount);
+    if (!start) return false;
+    _startFrame = *start;
+    _endFrame = *start + _frameCount - 1;
+    return true;
+}
+
 bool CNTV2Card::AutoCirculateStart(NTV2Channel _channel, ULWord64 _startTime) {
     Call call(*this, __func__);
     if (!NeedsChannel(call, _channel) || !call.Requires(_startTime == 0, "a start time is not simulated") ||
         !RunsBesideTheOthers(call, _channel)) {
         return false;
     }
-    const Board& board = call.GetBoard();
-    const Shape memory =
-        ShapeOf(RasterOf(board.Format(_channel)).canonical, IsRGBFormat(board.state.channels[_channel].pixelFormat));
-    return call.GetBoard().Reached(_channel).Start(memory);
+    Board& board = call.GetBoard();
+    Circulation& ring = board.Reached(_channel);
+    return ring.Start(board.Scan(_channel, static_cast<ULWord>(ring.Status().startFrame)));
 }
 
 // As AJA's SDK: the channel's engines of both directions are told to stop, or to abort. Without _abort it then waits

@@ -1,10 +1,12 @@
 // CNTV2Card: moving a frame between the host and a ring. The picture is copied outside the rig's lock.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <span>
 
 #include "boards/call.h"
 #include "boards/pixels.h"
+#include "ntv2formatdescriptor.h"
 
 using namespace ntv2sim;
 
@@ -22,6 +24,7 @@ std::span<uint8_t> BytesOf(const NTV2Buffer& _buffer) {
 // What a transfer needs to know once the lock is left.
 struct Job {
     World* world = nullptr;
+    Board* board = nullptr;
     Channel* channel = nullptr;
     Circulation* engine = nullptr;  // the one of the frame store's mode
     ChannelStatus ring;
@@ -43,6 +46,7 @@ Job Describe(const Call& _call, NTV2Channel _channel) {
     Board& board = _call.GetBoard();
     Job job;
     job.world = &_call.GetWorld();
+    job.board = &board;
     job.channel = &board.channels[_channel];
     job.engine = &board.Reached(_channel);
     job.ring = job.engine->Status();
@@ -89,7 +93,8 @@ bool CoversPicture(const Job& _job, const AUTOCIRCULATE_TRANSFER& _transfer) {
            _job.pictureAt + _transfer.acVideoBuffer.GetByteCount() >= _job.frameBytes;
 }
 
-Picture WritePicture(const Job& _job, const AUTOCIRCULATE_TRANSFER& _transfer) {
+// The whole frame as it lies in the board's memory, VANC lines included.
+WrittenFrame WriteFrame(const Job& _job, const AUTOCIRCULATE_TRANSFER& _transfer) {
     const std::shared_ptr<uint8_t[]> memory = _job.world->pool->Take(_job.frameBytes);
     const std::span frame(memory.get(), _job.frameBytes);
     if (!CoversPicture(_job, _transfer)) {
@@ -97,7 +102,11 @@ Picture WritePicture(const Job& _job, const AUTOCIRCULATE_TRANSFER& _transfer) {
     }
     const auto covered = Covered(frame, _transfer);
     std::memcpy(covered.data(), _transfer.acVideoBuffer.GetHostPointer(), covered.size());
-    return StoredPicture(_job.format, _job.layout, {memory, memory.get() + _job.pictureAt});
+    return {memory, _job.frameBytes, _job.format, _job.layout, _job.pictureAt};
+}
+
+Picture PictureOf(const WrittenFrame& _frame) {
+    return StoredPicture(_frame.format, _frame.layout, {_frame.bytes, _frame.bytes.get() + _frame.pictureAt});
 }
 
 void ReadPicture(const Job& _job, Picture _picture, const AUTOCIRCULATE_TRANSFER& _transfer) {
@@ -133,9 +142,12 @@ ULWord ReadPackets(const Job& _job, const std::vector<uint8_t>& _packets, size_t
     return _job.isIp ? 0 : static_cast<ULWord>(_count);
 }
 
-RingFrame FromHost(const Job& _job, const AUTOCIRCULATE_TRANSFER& _transfer) {
+RingFrame FromHost(const Job& _job, const AUTOCIRCULATE_TRANSFER& _transfer, std::optional<WrittenFrame>& _written) {
     RingFrame frame;
-    if (_job.movePicture && _transfer.acVideoBuffer) frame.picture = WritePicture(_job, _transfer);
+    if (_job.movePicture && _transfer.acVideoBuffer) {
+        _written = WriteFrame(_job, _transfer);
+        frame.picture = PictureOf(*_written);
+    }
     if (const auto audio = BytesOf(_transfer.acAudioBuffer); _job.HasAudio()) {
         frame.audio = {_job.audio.channels, _job.audio.rate, {}};
         frame.sound.assign(audio.begin(), audio.end());
@@ -187,6 +199,7 @@ bool CNTV2Card::AutoCirculateTransfer(NTV2Channel _channel, AUTOCIRCULATE_TRANSF
     status.acTransferFrame = kNoFrame;
     Job job;
     RingFrame frame;
+    std::optional<WrittenFrame> written;
     std::array<size_t, 2> packetBytes{};
     {
         Call call(*this, __func__);
@@ -203,15 +216,40 @@ bool CNTV2Card::AutoCirculateTransfer(NTV2Channel _channel, AUTOCIRCULATE_TRANSF
     if (job.ring.input) {
         ToHost(job, frame, packetBytes, _transfer);
     } else {
-        frame = FromHost(job, _transfer);
+        frame = FromHost(job, _transfer, written);
     }
 
     const World::Visit visit(*job.world);
     Circulation& ring = *job.engine;
     if (!job.ring.input && ring.Generation() == job.generation && ring.HasRoom()) {
         status.acTransferFrame = ring.Put(std::move(frame));
+        if (written) job.board->memory.Write(status.acTransferFrame * job.board->FrameBytes(_channel), *written);
     }
     Report(ring, status);
     job.world->NoteTransfer(*job.channel, ring);
+    return true;
+}
+
+// As AJA's SDK: frame numbers count in frames of the frame store's size, and the bytes go from the frame's first on.
+// They are copied before the rig's lock is taken.
+bool CNTV2Card::DMAWriteFrame(ULWord _frame, const ULWord* _buffer, ULWord _bytes, NTV2Channel _channel) {
+    std::shared_ptr<uint8_t[]> memory;
+    if (_buffer != nullptr && _bytes > 0 && m_handle->world) {
+        memory = m_handle->world->pool->Take(_bytes);
+        std::memcpy(memory.get(), _buffer, _bytes);
+    }
+    Call call(*this, __func__);
+    if (!call.Needs(Widget::FrameStore, _channel)) return false;
+    Board& board = call.GetBoard();
+    if (!call.Requires(memory != nullptr, "nothing to write") ||
+        !call.Requires(_frame < static_cast<ULWord>(board.FramesInMemory(_channel)), "beyond the board's memory") ||
+        !call.Requires(_bytes <= board.FrameBytes(_channel), "larger than the frame")) {
+        return false;
+    }
+    const Reading reading = board.ReadingOf(_channel);
+    const NTV2FormatDescriptor layout(reading.format, reading.layout, reading.vancMode);
+    board.memory.Write(_frame * board.FrameBytes(_channel),
+                       {memory, _bytes, reading.format, reading.layout,
+                        size_t{layout.GetFirstActiveLine()} * layout.GetBytesPerRow()});
     return true;
 }

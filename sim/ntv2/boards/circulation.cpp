@@ -60,7 +60,7 @@ void Circulation::Init(const RingSetup& _setup, NTV2AudioBufferSize _audioBuffer
 
 // As AJA's driver does, the start puts the start frame on air at once. Frames transferred before it fill the ring from
 // that frame on; without them the board shows whatever the frame's memory holds, and transfers begin behind it.
-bool Circulation::Start(const Shape& _memory) {
+bool Circulation::Start(Picture _startFrame) {
     if (m_status.state != NTV2_AUTOCIRCULATE_INIT) return false;
     m_status.state = NTV2_AUTOCIRCULATE_STARTING;
     ++m_status.starts;
@@ -71,7 +71,7 @@ bool Circulation::Start(const Shape& _memory) {
     } else {
         RingFrame memory;
         memory.valid = false;
-        if (m_startFrameMemory && m_startFrameMemory->GetShape() == _memory) memory.picture = m_startFrameMemory;
+        memory.picture = std::move(_startFrame);
         m_pending = std::move(memory);
         m_hostPosition = 1;
     }
@@ -124,7 +124,6 @@ int Circulation::Put(RingFrame _frame) {
         m_status.audioSamples += samples / static_cast<size_t>(_frame.audio.channels);
     }
     const int number = NextFrameNumber();
-    if (number == m_status.startFrame) m_startFrameMemory = _frame.picture;
     m_queue.push_back(std::move(_frame));
     return number;
 }

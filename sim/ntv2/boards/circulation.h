@@ -56,8 +56,8 @@ public:
 
     // An output ring with sound plays from _audioMemory, its audio system's buffer, as the ring before left it.
     void Init(const RingSetup& _setup, NTV2AudioBufferSize _audioBuffer, AudioMemory _audioMemory);
-    // _memory is the shape of the pictures that the frame store shows now.
-    bool Start(const Shape& _memory);
+    // _startFrame is what the frame store shows of the start frame's memory now.
+    bool Start(Picture _startFrame);
     // As AJA's driver: a stop marks the ring as stopping, and its next interrupt at the first field disables it; an
     // abort disables it at once. Either way the frame that the last interrupt chose is in the frame store's register
     // already, and goes on air at the next interrupt, without its sound and packets. An abort stops playback where it
@@ -126,8 +126,6 @@ private:
     bool m_onAirCounted = true;
     AudioPlayback m_sound;
     Audio m_played;
-    // The last picture that a transfer wrote into the ring's start frame, which a start shows when it finds no frame.
-    Picture m_startFrameMemory;
 
     // Capturing: the slots of the ring, those that the present frame's picture and packets go into, and those that
     // the next frame's go into.

@@ -30,7 +30,10 @@ Signal FromFrameStore(const Board& _board, int _channel) {
     const Group group = _board.GroupOf(_channel);
     const Circulation& ring = _board.channels[group.first].outputRing;
     const bool rgb = IsRGBFormat(store.pixelFormat);
-    Video video{.format = _board.Format(_channel), .picture = ring.OnAir().picture, .fresh = ring.IsFresh()};
+    // Until its ring starts, a frame store shows the memory of its present frame, which a ring's Init does not touch.
+    const Picture shown =
+        ring.IsStarted() ? ring.OnAir().picture : _board.Scan(group.first, _board.PresentFrame(group.first, false));
+    Video video{.format = _board.Format(_channel), .picture = shown, .fresh = ring.IsFresh()};
     if (!IsSetUpLike(_board, group.first, _channel)) video.picture = {};
     video.picture = Expect(video, video.format, rgb);
 

@@ -188,6 +188,9 @@ public:
     bool AutoCirculateStop(NTV2Channel _channel, bool _abort = false);
     bool AutoCirculateGetStatus(NTV2Channel _channel, AUTOCIRCULATE_STATUS& _status);
     bool AutoCirculateTransfer(NTV2Channel _channel, AUTOCIRCULATE_TRANSFER& _transfer);
+    // Where an Init with both frame numbers 0 would put a ring of _frameCount on _frameStore now.
+    bool FindUnallocatedFrames(UWord _frameCount, LWord& _startFrame, LWord& _endFrame, NTV2Channel _frameStore);
+    bool DMAWriteFrame(ULWord _frame, const ULWord* _buffer, ULWord _bytes, NTV2Channel _channel);
 
 private:
     friend class ntv2sim::Call;
