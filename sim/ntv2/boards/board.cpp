@@ -95,9 +95,9 @@ Group Board::GroupOf(int _channel) const {
 }
 
 AudioMemory Board::OutputAudio(NTV2AudioSystem _system) {
-    AudioMemory& memory = audioOutput.at(_system);
-    if (!memory) memory = AudioPlayback::PowerOnMemory();
-    return memory;
+    AudioMemory& buffer = audioOutput.at(_system);
+    if (!buffer) buffer = AudioPlayback::PowerOnMemory();
+    return buffer;
 }
 
 void Board::SetFormat(int _channel, NTV2VideoFormat _format) {
