@@ -127,8 +127,7 @@ void OutputSetup::SetUpVideo() const {
     for (const NTV2Channel store : m_plan.stores) KX_BOARD_MUST(m_card.AutoCirculateStop(store, false));
     // On the key's output it would go on repeating its last captions and cue.
     if (m_plan.keyLink) KX_BOARD_MUST(m_card.AutoCirculateStop(*m_plan.keyLink, false));
-    // Before the neutral format: the frame store would show its present frame's memory in that raster meanwhile.
-    KX_BOARD_TRY(m_changes.Set(RouteInto(GetSDIOutputInputXpt(m_plan.links.front())), NTV2_XptBlack));
+    ShowNothingOfTheFrameStore();
     if (m_multiformat) {
         KX_BOARD_TRY(m_changes.Set(VideoFormatOf(m_board.Channel()), kNeutralFormat));
         Sleep(kNeutralFormatMs);
@@ -139,6 +138,30 @@ void OutputSetup::SetUpVideo() const {
     SetUpLinks();
     Sleep(kSettleMs);
     EndTimecodeBypass();
+}
+
+// Before the neutral format: the frame store would show its present frame's memory in that raster meanwhile, on its
+// link and on any other output that an earlier start left fed from it, such as the HDMI output or a key's link. The
+// routes of the start follow.
+void OutputSetup::ShowNothingOfTheFrameStore() const {
+    const NTV2Channel channel = m_board.Channel();
+    const auto fromStore = [channel](NTV2OutputCrosspointID _output) {
+        return _output == GetFrameStoreOutputXptFromChannel(channel, false) ||
+               _output == GetFrameStoreOutputXptFromChannel(channel, true);
+    };
+    std::vector<NTV2InputCrosspointID> outputs;
+    for (const NTV2Channel link : ChannelsFrom(NTV2_CHANNEL1, NTV2DeviceGetNumVideoOutputs(m_board.model))) {
+        outputs.push_back(GetSDIOutputInputXpt(link));
+    }
+    if (NTV2DeviceGetNumHDMIVideoOutputs(m_board.model) > 0) {
+        outputs.push_back(GetOutputDestInputXpt(NTV2_OUTPUTDESTINATION_HDMI1));
+    }
+    const NTV2InputCrosspointID link = GetSDIOutputInputXpt(m_plan.links.front());
+    for (const NTV2InputCrosspointID output : outputs) {
+        NTV2OutputCrosspointID feed = NTV2_XptBlack;
+        const bool fed = m_card.GetConnectedOutput(output, feed) && fromStore(feed);
+        if (output == link || fed) KX_BOARD_TRY(m_changes.Set(RouteInto(output), NTV2_XptBlack));
+    }
 }
 
 std::vector<NTV2Channel> OutputSetup::OtherChannels() const {

@@ -25,6 +25,7 @@ public:
     std::optional<NTV2ReferenceSource> Reference() const;
 
 private:
+    void ShowNothingOfTheFrameStore() const;
     void EnableFrameStores() const;
     void SetUpFrameStores() const;
     void ShowBlack() const;
