@@ -145,16 +145,26 @@ void OutputSetup::SetUpVideo() const {
 // routes of the start follow.
 void OutputSetup::ShowNothingOfTheFrameStore() const {
     const NTV2Channel channel = m_board.Channel();
-    const auto fromStore = [channel](NTV2OutputCrosspointID _output) {
-        return _output == GetFrameStoreOutputXptFromChannel(channel, false) ||
-               _output == GetFrameStoreOutputXptFromChannel(channel, true);
+    // Its picture, and its fill and key through the channel's converter and mixer.
+    const NTV2OutputCrosspointID feeds[] = {
+        GetFrameStoreOutputXptFromChannel(channel, false),
+        GetFrameStoreOutputXptFromChannel(channel, true),
+        GetCSCOutputXptFromChannel(channel),
+        GetCSCOutputXptFromChannel(channel, false, true),
+        GetCSCOutputXptFromChannel(channel, true),
+        GetMixerOutputXptFromChannel(channel),
+        GetMixerOutputXptFromChannel(channel, true),
     };
+    const auto fromStore = [&](NTV2OutputCrosspointID _output) { return std::ranges::count(feeds, _output) != 0; };
     std::vector<NTV2InputCrosspointID> outputs;
     for (const NTV2Channel link : ChannelsFrom(NTV2_CHANNEL1, NTV2DeviceGetNumVideoOutputs(m_board.model))) {
         outputs.push_back(GetSDIOutputInputXpt(link));
     }
     if (NTV2DeviceGetNumHDMIVideoOutputs(m_board.model) > 0) {
         outputs.push_back(GetOutputDestInputXpt(NTV2_OUTPUTDESTINATION_HDMI1));
+    }
+    if (NTV2DeviceCanDoWidget(m_board.model, NTV2_WgtAnalogOut1)) {
+        outputs.push_back(GetOutputDestInputXpt(NTV2_OUTPUTDESTINATION_ANALOG1));
     }
     const NTV2InputCrosspointID link = GetSDIOutputInputXpt(m_plan.links.front());
     for (const NTV2InputCrosspointID output : outputs) {

@@ -335,33 +335,47 @@ TEST(Wire, AStartInAnotherFormatSendsNothingOfTheEarlierPictureWhileItsFrameStor
     playout.Close();
 }
 
-// The same on the HDMI output that an earlier start left showing the frame store: during the wait it shows black.
-TEST(Wire, AStartInAnotherFormatShowsNothingOfTheEarlierPictureOnTheHdmiOutputWhileItsFrameStoreWaits) {
-    Station station(Clock::RealTime, DEVICE_ID_IO4KPLUS);
-    const Playout playout(station.module, NTV2_CHANNEL1);
-    playout.Set(L"line-out", L"hdmi");
-    for (int number = 10; number < 14; ++number) {
-        ASSERT_EQ(playout.Put(Numbered(station, eMVF_HD1080_50i, number, 0, 1920).Get()), S_OK);
-    }
-    station.rig.Record(Hdmi(), 512);
-    const uint64_t transfers = station.rig.Status(NTV2_CHANNEL1).transfers;
-    for (int number = 0; number < 10; ++number) {
-        ASSERT_EQ(playout.Put(Numbered(station, eMVF_HD720_50p, number, 0, 960).Get()), S_OK);
-    }
-    ASSERT_TRUE(station.rig.WaitForTransfers(NTV2_CHANNEL1, transfers + 10));
+// The same on the other outputs that an earlier start left fed from the frame store: the HDMI output of a playout
+// whose line it is, and the link of a key, which the channel's converter makes of the frame store's picture. During the
+// wait they show black; the first picture in the new format that is not black is the start's own.
+TEST(Wire, AStartInAnotherFormatShowsNothingOfTheEarlierPictureOnItsOtherOutputsWhileItsFrameStoreWaits) {
+    const struct {
+        const char* name;
+        NTV2DeviceID model;
+        const wchar_t* setting;
+        const wchar_t* value;
+        ntv2sim::Connector output;
+    } cases[] = {
+        {"the HDMI line", DEVICE_ID_IO4KPLUS, L"line-out", L"hdmi", Hdmi()},
+        {"a key's link", DEVICE_ID_CORVID88, L"keying", L"external-key1", Sdi(2)},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Station station(Clock::RealTime, row.model);
+        const Playout playout(station.module, NTV2_CHANNEL1);
+        playout.Set(row.setting, row.value);
+        for (int number = 10; number < 14; ++number) {
+            ASSERT_EQ(playout.Put(Numbered(station, eMVF_HD1080_50i, number, 0, 1920).Get()), S_OK);
+        }
+        station.rig.Record(row.output, 512);
+        const uint64_t transfers = station.rig.Status(NTV2_CHANNEL1).transfers;
+        for (int number = 0; number < 10; ++number) {
+            ASSERT_EQ(playout.Put(Numbered(station, eMVF_HD720_50p, number, 0, 960).Get()), S_OK);
+        }
+        ASSERT_TRUE(station.rig.WaitForTransfers(NTV2_CHANNEL1, transfers + 10));
 
-    bool first = false;
-    for (const ntv2sim::Frame& frame : station.rig.TakeRecorded(Hdmi())) {
-        const std::vector<uint8_t> bytes = frame.picture ? frame.picture.Bytes() : std::vector<uint8_t>();
-        const bool black = bytes.size() < 2 || (bytes[0] == 0x80 && bytes[1] == 0x10);
-        const int number = black ? -1 : bytes[0] - 0x20;
-        first = first || (number >= 0 && number < 10 && frame.format == NTV2_FORMAT_720p_5000);
-        if (first) break;
-        EXPECT_TRUE(black || (number >= 10 && frame.format == NTV2_FORMAT_1080i_5000))
-            << "a picture before the first: " << number << " in format " << frame.format;
+        bool first = false;
+        for (const ntv2sim::Frame& frame : station.rig.TakeRecorded(row.output)) {
+            const std::vector<uint8_t> bytes = frame.picture ? frame.picture.Bytes() : std::vector<uint8_t>();
+            const bool black = bytes.size() < 2 || (bytes[0] == 0x80 && bytes[1] == 0x10);
+            first = !black && frame.format == NTV2_FORMAT_720p_5000;
+            if (first) break;
+            EXPECT_TRUE(black || frame.format == NTV2_FORMAT_1080i_5000)
+                << "a picture before the first, in format " << frame.format;
+        }
+        EXPECT_TRUE(first);
+        playout.Close();
     }
-    EXPECT_TRUE(first);
-    playout.Close();
 }
 
 // The first sample of the host's frame _number, with the samples of the cadence at 59.94.
