@@ -186,9 +186,10 @@ const wchar_t* FindObstacle(const BoardChannel& _board, const InputPlan& _plan) 
     const bool spansStores = NTV2_IS_QUAD_QUAD_FORMAT(_plan.format) ||
                              (NTV2_IS_4K_VIDEO_FORMAT(_plan.format) && !NTV2DeviceCanDo12gRouting(_board.model));
     // With 12G routing 4K comes on one link into one frame store; four links that interleave it are not routed there.
-    if (_plan.layout == Layout::Single && (spansStores || IsInterleavedLink(_plan.signal))) {
-        return L"this format does not fit one frame store";
+    if (_plan.layout == Layout::Single && IsInterleavedLink(_plan.signal)) {
+        return L"four links of two-sample interleave are not taken on a board with 12G routing";
     }
+    if (_plan.layout == Layout::Single && spansStores) return L"this format does not fit one frame store";
     const bool hasPair =
         _plan.stores.back() < NTV2DeviceGetNumFrameStores(_board.model) && NTV2DeviceCanDo425Mux(_board.model);
     if (_plan.layout == Layout::Pair && NTV2_INPUT_SOURCE_IS_HDMI(_plan.signal.source) && !hasPair) {
