@@ -85,13 +85,12 @@ int OutputAudio::Remove(int _samples) {
     return left;
 }
 
-// What piled up would put the sound behind the picture for good. At a fractional rate the board's frames and the
-// host's differ by a sample while a repeat stands between them, and that sample is not piled up.
+// What piled up would put the sound behind the picture for good. A picture hears its block from the first sample in
+// hand, so two left over would make the next picture's sound two samples late. At a fractional rate that comes once the
+// host's frames stand on another step of the cadence than the board's blocks, after a repeat or from a host that
+// begins its cadence elsewhere: one sample is then let go, once for each such change of step.
 void OutputAudio::DropOverflow(int _left) {
-    uint32_t phase = 0;
-    const int first = CountOf(phase);
-    const int varies = CountOf(phase) != first || CountOf(phase) != first ? 1 : 0;
-    if (_left <= std::max(m_props->GetAttribute<int>(L"audio_overflow.max_count", 1), 1) + varies) return;
+    if (_left <= std::max(m_props->GetAttribute<int>(L"audio_overflow.max_count", 1), 1)) return;
     if (!m_props->GetAttribute<bool>(L"audio_overflow.reset", true)) return;
     KX_LOG(kLogWarning, L"AUDIO BUFFER OVERFLOW!!! Audio_samples:%d Will remove all audio.", _left);
     Remove(_left - 1);
