@@ -49,6 +49,11 @@ void FrameSlot::StartSoundAgain() {
     m_audio.StartAgain();
 }
 
+std::span<uint8_t> FrameSlot::CutSoundAgain() {
+    const std::lock_guard guard(m_lock);
+    return m_audio.CutAgain();
+}
+
 std::optional<PlayableFrame> FrameSlot::TakeLocked() {
     std::optional<PlayableFrame> taken = std::exchange(m_frame, std::nullopt);
     if (!taken) return taken;

@@ -38,6 +38,9 @@ public:
     std::span<uint8_t> Silence();
     // The board starts its sound again with the next block that is taken, the silence's or a frame's.
     void StartSoundAgain();
+    // The board starts its sound again with the block last taken: the block cut again from its frame's first sample,
+    // good until the next is taken.
+    std::span<uint8_t> CutSoundAgain();
 
     // Ends all waits, for good. True when a frame was left in it.
     bool Close() noexcept;

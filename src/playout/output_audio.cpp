@@ -6,6 +6,7 @@
 
 #include <ntv2utils.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace kx {
@@ -36,6 +37,7 @@ int OutputAudio::CountOf(uint32_t& _cadenceFrame) const {
 
 std::span<uint8_t> OutputAudio::Next() {
     LetGoOfEarlierFrames();
+    m_earlierInBlock = m_earlier;
     const int need = CountOf(m_cadenceFrame);
     const int have = m_audBuffer.SamplesCount();
     KX_LOG(kLogTrace, L"Need:%d Have:%d %ws", need, have, need > have ? L"!!! NOT ENOUGH AUDIO" : L"");
@@ -45,7 +47,30 @@ std::span<uint8_t> OutputAudio::Next() {
     if (copied > 0) DropOverflow(Remove(copied));
     // The next frame's samples are queued only once this one is taken.
     m_earlier = m_audBuffer.SamplesCount();
-    return {block, block ? static_cast<size_t>(m_audBuffer.SamplesToBytes(need)) : 0};
+    m_block = {block, block ? static_cast<size_t>(m_audBuffer.SamplesToBytes(need)) : 0};
+    return m_block;
+}
+
+// The host's next frame may have been queued since the block was cut: only the samples left of the block's own frame
+// fill it up, and silence the rest.
+std::span<uint8_t> OutputAudio::CutAgain() {
+    const int earlier = std::exchange(m_earlierInBlock, 0);
+    if (earlier == 0) return m_block;
+    KX_LOG(kLogTrace, L"The board starts its sound again with the block taken: %d samples of earlier frames let go",
+           earlier);
+    const auto front = static_cast<size_t>(m_audBuffer.SamplesToBytes(earlier));
+    m_cutAgain.assign(m_block.begin() + static_cast<std::ptrdiff_t>(std::min(front, m_block.size())), m_block.end());
+    const int more = std::min(earlier, m_earlier);
+    uint8_t* samples = nullptr;
+    const int copied = more > 0 ? m_audBuffer.GetAudio(&samples, more) : 0;
+    if (copied > 0) {
+        m_cutAgain.insert(m_cutAgain.end(), samples, samples + m_audBuffer.SamplesToBytes(copied));
+        Remove(copied);
+        m_earlier -= copied;
+    }
+    m_cutAgain.resize(m_block.size());
+    m_block = m_cutAgain;
+    return m_block;
 }
 
 std::span<uint8_t> OutputAudio::Silence() {

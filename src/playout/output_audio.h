@@ -30,6 +30,10 @@ public:
     // The board starts its sound again with the next block, which it plays from the start of that block's picture:
     // the samples left of earlier frames, which would make the sound late, are let go before it.
     void StartAgain() { m_startsAgain = true; }
+    // The same for the block last taken, which was cut before the board's restart was known: it is cut again from its
+    // frame's first sample, and the samples of earlier frames in front of it are let go. Good until the next block is
+    // taken.
+    std::span<uint8_t> CutAgain();
 
 private:
     int CountOf(uint32_t& _cadenceFrame) const;
@@ -44,6 +48,10 @@ private:
     uint32_t m_cadenceFrame = 0;  // of all blocks, as the board counts its frames
     int m_earlier = 0;            // the samples left of earlier frames, in front of the queue
     bool m_startsAgain = false;
+    // The block last taken, and the samples of earlier frames at its front.
+    std::span<uint8_t> m_block;
+    int m_earlierInBlock = 0;
+    std::vector<uint8_t> m_cutAgain;
 };
 
 }  // namespace kx

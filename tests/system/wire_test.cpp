@@ -341,39 +341,49 @@ private:
     std::thread m_thread;
 };
 
+struct Hearing {
+    int repeats = 0;  // of the host's pictures before its last
+    // Of each picture whose sound follows a picture of the host's in silence, in samples late.
+    std::vector<int64_t> afterSilence;
+};
+
 // Each picture of the host's goes out with its sound from within a sample of where the host's cadence puts it. A
 // repeat is left out: the board's goes on with the sound after its picture's until its stop takes effect, and the
-// output's own is silent. Gives the number of pictures that went once more before the last.
-int ExpectEachPictureWithinASampleOfItsSound(const std::vector<ntv2sim::Frame>& _recorded, int _step) {
+// output's own is silent.
+Hearing ExpectEachPictureWithinASampleOfItsSound(const std::vector<ntv2sim::Frame>& _recorded, int _step) {
+    Hearing hearing;
     std::vector<int> heard;
     int before = -1;
-    int repeats = 0;
+    bool silentBefore = false;
     for (const ntv2sim::Frame& frame : _recorded) {
         const std::vector<uint8_t> bytes = frame.picture ? frame.picture.Bytes() : std::vector<uint8_t>();
         const int number = bytes.empty() ? -1 : bytes[0] - 0x20;
         const auto channels = static_cast<size_t>(std::max(frame.audio.channels, 1));
         const auto sounding = std::ranges::find_if(frame.audio.samples, [](int32_t _sample) { return _sample != 0; });
         const bool again = std::exchange(before, number) == number;
-        if (again && number >= 0 && number < kCadencedFrames - 1) ++repeats;
-        if (again || number < 0 || sounding == frame.audio.samples.end()) continue;
+        const bool silent = sounding == frame.audio.samples.end();
+        const bool followsSilence = std::exchange(silentBefore, number >= 0 && number < kCadencedFrames && silent);
+        if (again && number >= 0 && number < kCadencedFrames - 1) ++hearing.repeats;
+        if (again || number < 0 || silent) continue;
         // The silence before the host's first sample counts as late.
-        const auto silent = static_cast<int64_t>(std::distance(frame.audio.samples.begin(), sounding) / channels);
-        const int64_t first = *sounding / kSoundStep - 1 - silent;
+        const auto silence = static_cast<int64_t>(std::distance(frame.audio.samples.begin(), sounding) / channels);
+        const int64_t first = *sounding / kSoundStep - 1 - silence;
         const int64_t late = static_cast<int64_t>(FirstSampleAt5994(number, _step)) - first;
         EXPECT_LE(std::abs(late), 1) << "picture " << number << " hears sample " << first;
+        if (followsSilence) hearing.afterSilence.push_back(late);
         heard.push_back(number);
     }
     std::vector<int> all(kCadencedFrames);
     std::iota(all.begin(), all.end(), 0);
     EXPECT_EQ(heard, all);
-    return repeats;
+    return hearing;
 }
 
 // An output whose thread is held up while the board plays its ring out: the board repeats the last picture, stops the
 // sound, and starts it again with the next transfer's, at the start of its buffer and at its cadence from there. Each
 // picture's sound still begins within a sample of where the host's cadence puts it, also when the sound starts again
 // on another step of the cadence than the host's frame.
-void PlayThroughADryRing(const char* _heldCall) {
+Hearing PlayThroughADryRing(const char* _heldCall) {
     constexpr int kPlayedBeforeTheStall = 4;
     constexpr int kStalledFrames = 5;
     Station station;
@@ -391,16 +401,25 @@ void PlayThroughADryRing(const char* _heldCall) {
     }
     running = running && host.KeepAheadTo(kCadencedFrames);
     host.Join();
-    ASSERT_TRUE(running);
-    ASSERT_TRUE(station.rig.StepWhenWaiting(NTV2_CHANNEL1, 12));
+    EXPECT_TRUE(running);
+    EXPECT_TRUE(station.rig.StepWhenWaiting(NTV2_CHANNEL1, 12));
     EXPECT_GT(station.rig.Status(NTV2_CHANNEL1).dropped, 0U) << "the ring never ran dry";
-    ExpectEachPictureWithinASampleOfItsSound(station.rig.TakeRecorded(Sdi(1)), 0);
+    Hearing hearing = ExpectEachPictureWithinASampleOfItsSound(station.rig.TakeRecorded(Sdi(1)), 0);
     playout.Close();
+    return hearing;
 }
 
 // Held before it looks at the ring, the thread knows of the drop before it takes the frame.
 TEST(DryRingWire, StartsEachPicturesSoundWithinASampleOfTheHostsCadence) {
     PlayThroughADryRing("AutoCirculateGetStatus");
+}
+
+// Held once it has taken the frame and cut its sound, the thread learns of the drop only before the transfer, which
+// starts the sound again: its picture hears its own first sample.
+TEST(DryRingWire, StartsTheSoundAgainFromThePicturesFirstSampleAfterADropWhileTheFrameIsMade) {
+    const Hearing hearing = PlayThroughADryRing("GetVANCMode");
+    ASSERT_FALSE(hearing.afterSilence.empty());
+    EXPECT_EQ(hearing.afterSilence.front(), 0);
 }
 
 struct Cadenced {
@@ -433,8 +452,8 @@ TEST_P(CadenceWire, KeepsEachPicturesSoundWithinASampleOfTheHostsCadence) {
     ASSERT_TRUE(running);
     ASSERT_TRUE(station.rig.StepWhenWaiting(NTV2_CHANNEL1, 12));
     EXPECT_EQ(station.rig.Status(NTV2_CHANNEL1).dropped, 0U);
-    const int repeats = ExpectEachPictureWithinASampleOfItsSound(station.rig.TakeRecorded(Sdi(1)), GetParam().step);
-    EXPECT_EQ(repeats > 0, GetParam().waitsBefore < kCadencedFrames);
+    const Hearing hearing = ExpectEachPictureWithinASampleOfItsSound(station.rig.TakeRecorded(Sdi(1)), GetParam().step);
+    EXPECT_EQ(hearing.repeats > 0, GetParam().waitsBefore < kCadencedFrames);
     playout.Close();
 }
 
