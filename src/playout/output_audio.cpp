@@ -52,15 +52,20 @@ std::span<uint8_t> OutputAudio::Next() {
 }
 
 // The host's next frame may have been queued since the block was cut: only the samples left of the block's own frame
-// fill it up, and silence the rest.
+// fill it up, and silence the rest. Of its own, one beyond the first step's length is let go with the earlier ones.
 std::span<uint8_t> OutputAudio::CutAgain() {
     const int earlier = std::exchange(m_earlierInBlock, 0);
-    if (earlier == 0) return m_block;
+    m_cadenceFrame = 0;
+    const auto bytes = static_cast<size_t>(m_audBuffer.SamplesToBytes(CountOf(m_cadenceFrame)));
+    if (m_block.empty() || (earlier == 0 && bytes == m_block.size())) return m_block;
     KX_LOG(kLogTrace, L"The board starts its sound again with the block taken: %d samples of earlier frames let go",
            earlier);
-    const auto front = static_cast<size_t>(m_audBuffer.SamplesToBytes(earlier));
-    m_cutAgain.assign(m_block.begin() + static_cast<std::ptrdiff_t>(std::min(front, m_block.size())), m_block.end());
-    const int more = std::min(earlier, m_earlier);
+    const auto front = std::min(static_cast<size_t>(m_audBuffer.SamplesToBytes(earlier)), m_block.size());
+    m_cutAgain.assign(m_block.begin() + static_cast<std::ptrdiff_t>(front), m_block.end());
+    const auto sampleBytes = static_cast<size_t>(m_audBuffer.SamplesToBytes(1));
+    const int more = m_cutAgain.size() < bytes
+                         ? std::min(static_cast<int>((bytes - m_cutAgain.size()) / sampleBytes), m_earlier)
+                         : 0;
     uint8_t* samples = nullptr;
     const int copied = more > 0 ? m_audBuffer.GetAudio(&samples, more) : 0;
     if (copied > 0) {
@@ -68,7 +73,7 @@ std::span<uint8_t> OutputAudio::CutAgain() {
         Remove(copied);
         m_earlier -= copied;
     }
-    m_cutAgain.resize(m_block.size());
+    m_cutAgain.resize(bytes);
     m_block = m_cutAgain;
     return m_block;
 }
@@ -84,7 +89,10 @@ std::span<uint8_t> OutputAudio::Silence() {
 // its cadence. With the host's frame first in the block, each picture's sound is within a sample of its own whatever
 // the step of the host's cadence; with a sample in hand before it, it would be up to two late.
 void OutputAudio::LetGoOfEarlierFrames() {
-    if (!std::exchange(m_startsAgain, false) || m_earlier == 0) return;
+    const std::optional<uint32_t> blocksSince = std::exchange(m_startsAgain, std::nullopt);
+    if (!blocksSince) return;
+    m_cadenceFrame = *blocksSince % kCadenceFrames;
+    if (m_earlier == 0) return;
     KX_LOG(kLogTrace, L"The board starts its sound again: %d samples of earlier frames let go", m_earlier);
     Remove(m_earlier);
     m_earlier = 0;

@@ -184,10 +184,11 @@ ULWord RunningOutput::FollowDropsSinceTheCut(ULWord _droppedBefore, std::span<ui
 
 // The count that the transfer tells, so that a frame dropped while it was made is not taken for one after it. One
 // dropped after the count that the block followed, between the last look at the ring and the transfer, has the board
-// play this block from its picture's start with the samples in hand before it: the next block lets go of as many.
+// play this block from its picture's start with the samples in hand before it: the next block lets go of as many, and
+// follows the cadence from its second step.
 void RunningOutput::NoteTransfer(ULWord _droppedBefore) {
     const ULWord dropped = m_transfer.GetTransferStatus().acFramesDropped;
-    if (m_droppedAtLastTransfer && dropped > _droppedBefore) m_slot->StartSoundAgain();
+    if (m_droppedAtLastTransfer && dropped > _droppedBefore) m_slot->StartSoundAgain(1);
     m_droppedAtLastTransfer = dropped;
 }
 
@@ -255,8 +256,13 @@ void RunningOutput::OnNextFrame(const PlayableFrame& _frame, ULWord _droppedBefo
     TryPart(L"statistics", [&] { UpdateStatistics(*_frame.frame); });
 }
 
-// With the timecode of the last transfer, and silence. What went out on the wire goes out once.
+// With the timecode of the last transfer, and silence. What went out on the wire goes out once. The ring is looked at
+// once the picture's offset is read, so that the silence follows the frames dropped up to the transfer, as a frame's
+// block does.
 bool RunningOutput::SendLastPictureWithoutPackets() {
+    m_transfer.SetVideoBuffer(reinterpret_cast<ULWord*>(KXFrame_InfoGet(m_lastPicture.Get()).videoData),
+                              m_lastPictureBytes);
+    m_transfer.acInVideoDMAOffset = m_board.PictureOffset(m_claim.Plan().format.pixels);
     AUTOCIRCULATE_STATUS status;
     if (!KX_BOARD_TRY(m_board.card.AutoCirculateGetStatus(m_board.Channel(), status)) || status.IsStopped())
         return false;
@@ -266,9 +272,6 @@ bool RunningOutput::SendLastPictureWithoutPackets() {
         return false;
     }
     FollowSoundRestart(status);
-    m_transfer.SetVideoBuffer(reinterpret_cast<ULWord*>(KXFrame_InfoGet(m_lastPicture.Get()).videoData),
-                              m_lastPictureBytes);
-    m_transfer.acInVideoDMAOffset = m_board.PictureOffset(m_claim.Plan().format.pixels);
     const std::span<uint8_t> silence = m_slot->Silence();
     m_transfer.SetAudioBuffer(reinterpret_cast<ULWord*>(silence.data()), static_cast<ULWord>(silence.size()));
     m_transfer.acANCBuffer.Fill(ULWord{0});

@@ -383,13 +383,13 @@ Hearing ExpectEachPictureWithinASampleOfItsSound(const std::vector<ntv2sim::Fram
 // sound, and starts it again with the next transfer's, at the start of its buffer and at its cadence from there. Each
 // picture's sound still begins within a sample of where the host's cadence puts it, also when the sound starts again
 // on another step of the cadence than the host's frame.
-Hearing PlayThroughADryRing(const char* _heldCall) {
+Hearing PlayThroughADryRing(const char* _heldCall, int _step = 0) {
     constexpr int kPlayedBeforeTheStall = 4;
     constexpr int kStalledFrames = 5;
     Station station;
     const Playout playout(station.module, NTV2_CHANNEL1);
     station.rig.Record(Sdi(1), 64);
-    CadencedHost host(station, playout, 0);
+    CadencedHost host(station, playout, _step);
     bool running = true;
     for (int step = 0; running && step < kPlayedBeforeTheStall; ++step) running = host.KeepAhead();
     if (running) {
@@ -404,7 +404,7 @@ Hearing PlayThroughADryRing(const char* _heldCall) {
     EXPECT_TRUE(running);
     EXPECT_TRUE(station.rig.StepWhenWaiting(NTV2_CHANNEL1, 12));
     EXPECT_GT(station.rig.Status(NTV2_CHANNEL1).dropped, 0U) << "the ring never ran dry";
-    Hearing hearing = ExpectEachPictureWithinASampleOfItsSound(station.rig.TakeRecorded(Sdi(1)), 0);
+    Hearing hearing = ExpectEachPictureWithinASampleOfItsSound(station.rig.TakeRecorded(Sdi(1)), _step);
     playout.Close();
     return hearing;
 }
@@ -412,6 +412,12 @@ Hearing PlayThroughADryRing(const char* _heldCall) {
 // Held before it looks at the ring, the thread knows of the drop before it takes the frame.
 TEST(DryRingWire, StartsEachPicturesSoundWithinASampleOfTheHostsCadence) {
     PlayThroughADryRing("AutoCirculateGetStatus");
+}
+
+// The board's cadence begins again with the sound, whatever step the blocks had reached, and a host's frames may stand
+// on another step than the blocks: the sample that the two differ by and the one in hand must not add up.
+TEST(DryRingWire, StartsEachPicturesSoundWithinASampleOfAHostOnAnotherStepOfTheCadence) {
+    PlayThroughADryRing("AutoCirculateGetStatus", 2);
 }
 
 // Held once it has taken the frame and cut its sound, the thread learns of the drop only before the transfer, which
