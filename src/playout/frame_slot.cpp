@@ -44,9 +44,14 @@ std::span<uint8_t> FrameSlot::Silence() {
     return m_audio.Silence();
 }
 
-void FrameSlot::StartSoundAgain() {
+void FrameSlot::StartSoundAgain(uint32_t _blocksSince) {
     const std::lock_guard guard(m_lock);
-    m_audio.StartAgain();
+    m_audio.StartAgain(_blocksSince);
+}
+
+std::span<uint8_t> FrameSlot::CutSoundAgain() {
+    const std::lock_guard guard(m_lock);
+    return m_audio.CutAgain();
 }
 
 std::optional<PlayableFrame> FrameSlot::TakeLocked() {

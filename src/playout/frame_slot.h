@@ -36,8 +36,12 @@ public:
     // The sound of a picture that goes once more: silence, as long as a frame's. Good until the next call, so for the
     // thread that takes the frames.
     std::span<uint8_t> Silence();
-    // The board starts its sound again with the next block that is taken, the silence's or a frame's.
-    void StartSoundAgain();
+    // The board starts its sound again with the next block that is taken, the silence's or a frame's; or it started it
+    // _blocksSince blocks before.
+    void StartSoundAgain(uint32_t _blocksSince = 0);
+    // The board starts its sound again with the block last taken: the block cut again from its frame's first sample,
+    // good until the next is taken.
+    std::span<uint8_t> CutSoundAgain();
 
     // Ends all waits, for good. True when a frame was left in it.
     bool Close() noexcept;

@@ -6,6 +6,7 @@
 
 #include <ntv2utils.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace kx {
@@ -36,6 +37,7 @@ int OutputAudio::CountOf(uint32_t& _cadenceFrame) const {
 
 std::span<uint8_t> OutputAudio::Next() {
     LetGoOfEarlierFrames();
+    m_earlierInBlock = m_earlier;
     const int need = CountOf(m_cadenceFrame);
     const int have = m_audBuffer.SamplesCount();
     KX_LOG(kLogTrace, L"Need:%d Have:%d %ws", need, have, need > have ? L"!!! NOT ENOUGH AUDIO" : L"");
@@ -45,7 +47,35 @@ std::span<uint8_t> OutputAudio::Next() {
     if (copied > 0) DropOverflow(Remove(copied));
     // The next frame's samples are queued only once this one is taken.
     m_earlier = m_audBuffer.SamplesCount();
-    return {block, block ? static_cast<size_t>(m_audBuffer.SamplesToBytes(need)) : 0};
+    m_block = {block, block ? static_cast<size_t>(m_audBuffer.SamplesToBytes(need)) : 0};
+    return m_block;
+}
+
+// The host's next frame may have been queued since the block was cut: only the samples left of the block's own frame
+// fill it up, and silence the rest. Of its own, one beyond the first step's length is let go with the earlier ones.
+std::span<uint8_t> OutputAudio::CutAgain() {
+    const int earlier = std::exchange(m_earlierInBlock, 0);
+    m_cadenceFrame = 0;
+    const auto bytes = static_cast<size_t>(m_audBuffer.SamplesToBytes(CountOf(m_cadenceFrame)));
+    if (m_block.empty() || (earlier == 0 && bytes == m_block.size())) return m_block;
+    KX_LOG(kLogTrace, L"The board starts its sound again with the block taken: %d samples of earlier frames let go",
+           earlier);
+    const auto front = std::min(static_cast<size_t>(m_audBuffer.SamplesToBytes(earlier)), m_block.size());
+    m_cutAgain.assign(m_block.begin() + static_cast<std::ptrdiff_t>(front), m_block.end());
+    const auto sampleBytes = static_cast<size_t>(m_audBuffer.SamplesToBytes(1));
+    const int more = m_cutAgain.size() < bytes
+                         ? std::min(static_cast<int>((bytes - m_cutAgain.size()) / sampleBytes), m_earlier)
+                         : 0;
+    uint8_t* samples = nullptr;
+    const int copied = more > 0 ? m_audBuffer.GetAudio(&samples, more) : 0;
+    if (copied > 0) {
+        m_cutAgain.insert(m_cutAgain.end(), samples, samples + m_audBuffer.SamplesToBytes(copied));
+        Remove(copied);
+        m_earlier -= copied;
+    }
+    m_cutAgain.resize(bytes);
+    m_block = m_cutAgain;
+    return m_block;
 }
 
 std::span<uint8_t> OutputAudio::Silence() {
@@ -59,7 +89,10 @@ std::span<uint8_t> OutputAudio::Silence() {
 // its cadence. With the host's frame first in the block, each picture's sound is within a sample of its own whatever
 // the step of the host's cadence; with a sample in hand before it, it would be up to two late.
 void OutputAudio::LetGoOfEarlierFrames() {
-    if (!std::exchange(m_startsAgain, false) || m_earlier == 0) return;
+    const std::optional<uint32_t> blocksSince = std::exchange(m_startsAgain, std::nullopt);
+    if (!blocksSince) return;
+    m_cadenceFrame = *blocksSince % kCadenceFrames;
+    if (m_earlier == 0) return;
     KX_LOG(kLogTrace, L"The board starts its sound again: %d samples of earlier frames let go", m_earlier);
     Remove(m_earlier);
     m_earlier = 0;
@@ -85,13 +118,12 @@ int OutputAudio::Remove(int _samples) {
     return left;
 }
 
-// What piled up would put the sound behind the picture for good. At a fractional rate the board's frames and the
-// host's differ by a sample while a repeat stands between them, and that sample is not piled up.
+// What piled up would put the sound behind the picture for good. A picture hears its block from the first sample in
+// hand, so two left over would make the next picture's sound two samples late. At a fractional rate that comes once the
+// host's frames stand on another step of the cadence than the board's blocks, after a repeat or from a host that
+// begins its cadence elsewhere: one sample is then let go, once for each such change of step.
 void OutputAudio::DropOverflow(int _left) {
-    uint32_t phase = 0;
-    const int first = CountOf(phase);
-    const int varies = CountOf(phase) != first || CountOf(phase) != first ? 1 : 0;
-    if (_left <= std::max(m_props->GetAttribute<int>(L"audio_overflow.max_count", 1), 1) + varies) return;
+    if (_left <= std::max(m_props->GetAttribute<int>(L"audio_overflow.max_count", 1), 1)) return;
     if (!m_props->GetAttribute<bool>(L"audio_overflow.reset", true)) return;
     KX_LOG(kLogWarning, L"AUDIO BUFFER OVERFLOW!!! Audio_samples:%d Will remove all audio.", _left);
     Remove(_left - 1);

@@ -4,6 +4,7 @@
 
 #include <kestrix/frame.h>
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -27,9 +28,15 @@ public:
     // after it, and one of another length would move each picture's sound off the start of its frame. What is queued
     // waits for the next frame. Good until the next block is taken.
     std::span<uint8_t> Silence();
-    // The board starts its sound again with the next block, which it plays from the start of that block's picture:
-    // the samples left of earlier frames, which would make the sound late, are let go before it.
-    void StartAgain() { m_startsAgain = true; }
+    // The board starts its sound again with the next block, which it plays from the start of that block's picture and
+    // at its cadence from there: the samples left of earlier frames, which would make the sound late, are let go
+    // before it, and the blocks follow the cadence from its first step. _blocksSince counts the blocks already taken
+    // since the one that started it.
+    void StartAgain(uint32_t _blocksSince = 0) { m_startsAgain = _blocksSince; }
+    // The same for the block last taken, which was cut before the board's restart was known: it is cut again from its
+    // frame's first sample, to the length of the cadence's first step, and the samples of earlier frames in front of
+    // it are let go. Good until the next block is taken.
+    std::span<uint8_t> CutAgain();
 
 private:
     int CountOf(uint32_t& _cadenceFrame) const;
@@ -41,9 +48,13 @@ private:
     const XMLParse::XMLNodePtr m_props;
     MAudioBuffer2 m_audBuffer;
     std::vector<uint8_t> m_silence;
-    uint32_t m_cadenceFrame = 0;  // of all blocks, as the board counts its frames
+    uint32_t m_cadenceFrame = 0;  // of the blocks since the board started its sound, as it counts its frames
     int m_earlier = 0;            // the samples left of earlier frames, in front of the queue
-    bool m_startsAgain = false;
+    std::optional<uint32_t> m_startsAgain;
+    // The block last taken, and the samples of earlier frames at its front.
+    std::span<uint8_t> m_block;
+    int m_earlierInBlock = 0;
+    std::vector<uint8_t> m_cutAgain;
 };
 
 }  // namespace kx

@@ -171,12 +171,27 @@ void RunningOutput::FollowSoundRestart(const AUTOCIRCULATE_STATUS& _status) {
     if (m_droppedAtLastTransfer && _status.GetDroppedFrameCount() > *m_droppedAtLastTransfer) m_slot->StartSoundAgain();
 }
 
+// Frames that the board dropped after the count that the block followed, while the thread waited for the host's frame
+// or made the transfer, have it start its sound again with this transfer, from its picture's start. So the ring is
+// looked at once more just before it: the block is then cut again from its frame's first sample. Gives the count that
+// the block follows.
+ULWord RunningOutput::FollowDropsSinceTheCut(ULWord _droppedBefore, std::span<uint8_t>& _audio) {
+    AUTOCIRCULATE_STATUS status;
+    if (!m_droppedAtLastTransfer || !KX_BOARD_TRY(m_board.card.AutoCirculateGetStatus(m_board.Channel(), status)) ||
+        status.GetDroppedFrameCount() <= _droppedBefore) {
+        return _droppedBefore;
+    }
+    _audio = m_slot->CutSoundAgain();
+    return status.GetDroppedFrameCount();
+}
+
 // The count that the transfer tells, so that a frame dropped while it was made is not taken for one after it. One
-// dropped after the count that the block followed, while the thread waited for the host's frame, has the board play
-// this block from its picture's start with the samples in hand before it: the next block lets go of as many.
+// dropped after the count that the block followed, between the last look at the ring and the transfer, has the board
+// play this block from its picture's start with the samples in hand before it: the next block lets go of as many, and
+// follows the cadence from its second step.
 void RunningOutput::NoteTransfer(ULWord _droppedBefore) {
     const ULWord dropped = m_transfer.GetTransferStatus().acFramesDropped;
-    if (m_droppedAtLastTransfer && dropped > _droppedBefore) m_slot->StartSoundAgain();
+    if (m_droppedAtLastTransfer && dropped > _droppedBefore) m_slot->StartSoundAgain(1);
     m_droppedAtLastTransfer = dropped;
 }
 
@@ -222,17 +237,19 @@ void RunningOutput::OnNextFrame(const PlayableFrame& _frame, ULWord _droppedBefo
     // Without multi-format mode another channel's start can put VANC lines above this picture at any time.
     m_transfer.acInVideoDMAOffset = m_board.PictureOffset(m_claim.Plan().format.pixels);
 
-    m_transfer.SetAudioBuffer(reinterpret_cast<ULWord*>(_frame.audio.data()), static_cast<ULWord>(_frame.audio.size()));
     m_timecode.Insert(_frame.info.time.timecode, m_transfer);
     // Also without packets of our own: on an IP board a failed transfer leaves its timecode there, to be sent for ever.
     m_transfer.acANCBuffer.Fill(ULWord{0});
     m_transfer.acANCField2Buffer.Fill(ULWord{0});
     if (m_outputsVanc) InsertAncillary(_frame);
+    std::span<uint8_t> audio = _frame.audio;
+    const ULWord dropped = FollowDropsSinceTheCut(_droppedBefore, audio);
+    m_transfer.SetAudioBuffer(reinterpret_cast<ULWord*>(audio.data()), static_cast<ULWord>(audio.size()));
 
     // On a ring that has just been stopped the driver answers true, and names no frame.
     if (m_board.card.AutoCirculateTransfer(m_board.Channel(), m_transfer) &&
         m_transfer.GetTransferStatus().acTransferFrame >= 0) {
-        NoteTransfer(_droppedBefore);
+        NoteTransfer(dropped);
         m_claim.KickWatchdog();
         m_lastPicture = fill ? fill : _frame.frame;
         m_lastPictureBytes = _frame.pictureBytes;
@@ -242,8 +259,13 @@ void RunningOutput::OnNextFrame(const PlayableFrame& _frame, ULWord _droppedBefo
     TryPart(L"statistics", [&] { UpdateStatistics(*_frame.frame); });
 }
 
-// With the timecode of the last transfer, and silence. What went out on the wire goes out once.
+// With the timecode of the last transfer, and silence. What went out on the wire goes out once. The ring is looked at
+// once the picture's offset is read, so that the silence follows the frames dropped up to the transfer, as a frame's
+// block does.
 bool RunningOutput::SendLastPictureWithoutPackets() {
+    m_transfer.SetVideoBuffer(reinterpret_cast<ULWord*>(KXFrame_InfoGet(m_lastPicture.Get()).videoData),
+                              m_lastPictureBytes);
+    m_transfer.acInVideoDMAOffset = m_board.PictureOffset(m_claim.Plan().format.pixels);
     AUTOCIRCULATE_STATUS status;
     if (!KX_BOARD_TRY(m_board.card.AutoCirculateGetStatus(m_board.Channel(), status)) || status.IsStopped())
         return false;
@@ -253,9 +275,6 @@ bool RunningOutput::SendLastPictureWithoutPackets() {
         return false;
     }
     FollowSoundRestart(status);
-    m_transfer.SetVideoBuffer(reinterpret_cast<ULWord*>(KXFrame_InfoGet(m_lastPicture.Get()).videoData),
-                              m_lastPictureBytes);
-    m_transfer.acInVideoDMAOffset = m_board.PictureOffset(m_claim.Plan().format.pixels);
     const std::span<uint8_t> silence = m_slot->Silence();
     m_transfer.SetAudioBuffer(reinterpret_cast<ULWord*>(silence.data()), static_cast<ULWord>(silence.size()));
     m_transfer.acANCBuffer.Fill(ULWord{0});

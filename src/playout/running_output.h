@@ -45,6 +45,7 @@ private:
     void StartRing(const AUTOCIRCULATE_STATUS& _status);
     void AskForLtcOutputs(const AUTOCIRCULATE_STATUS& _status);
     void FollowSoundRestart(const AUTOCIRCULATE_STATUS& _status);
+    ULWord FollowDropsSinceTheCut(ULWord _droppedBefore, std::span<uint8_t>& _audio);
     void NoteTransfer(ULWord _droppedBefore);
     void OnNextFrame(const PlayableFrame& _frame, ULWord _droppedBefore);
     void InsertAncillary(const PlayableFrame& _frame);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdlib>
+#include <future>
 #include <numeric>
 #include <semaphore>
 #include <string>
@@ -378,42 +379,121 @@ TEST(Wire, AStartInAnotherFormatShowsNothingOfTheEarlierPictureOnItsOtherOutputs
     }
 }
 
-// The first sample of the host's frame _number, with the samples of the cadence at 59.94.
-uint64_t FirstSampleAt5994(int _number) {
+// The first sample of the host's frame _number, whose sound follows the cadence at 59.94 from its step _step.
+uint64_t FirstSampleAt5994(int _number, int _step = 0) {
     uint64_t sample = 0;
     for (int number = 0; number < _number; ++number) {
-        sample += GetAudioSamplesPerFrame(NTV2_FRAMERATE_5994, NTV2_AUDIO_48K, number % 5);
+        sample += GetAudioSamplesPerFrame(NTV2_FRAMERATE_5994, NTV2_AUDIO_48K, (number + _step) % 5);
     }
     return sample;
+}
+
+constexpr int kCadencedFrames = 24;
+
+// A host at 59.94 that puts its numbered frames from a thread of its own, each with the samples of its cadence from
+// the step _step. Before the frame _waitsBefore it waits until it is let go on.
+class CadencedHost {
+public:
+    CadencedHost(Station& _station, const Playout& _playout, int _step, int _waitsBefore = kCadencedFrames)
+        : m_station(_station), m_waitsBefore(_waitsBefore), m_goOn(m_letGo.get_future()) {
+        m_thread = std::thread([this, &_playout, _step] {
+            for (int number = 0; number < kCadencedFrames; ++number, ++m_done) {
+                if (number == m_waitsBefore) m_goOn.wait();
+                const ULWord samples =
+                    GetAudioSamplesPerFrame(NTV2_FRAMERATE_5994, NTV2_AUDIO_48K, (number + _step) % 5);
+                const uint64_t first = FirstSampleAt5994(number, _step);
+                EXPECT_EQ(_playout.Put(Numbered(m_station, eMVF_HD720_5994p, number, first, samples).Get()), S_OK);
+            }
+        });
+    }
+    CadencedHost(const CadencedHost&) = delete;
+    CadencedHost& operator=(const CadencedHost&) = delete;
+    ~CadencedHost() {
+        GoOn();
+        Join();
+    }
+
+    int Done() const { return m_done; }
+    void GoOn() {
+        if (!m_goneOn.exchange(true)) m_letGo.set_value();
+    }
+    void Join() {
+        if (m_thread.joinable()) m_thread.join();
+    }
+    // Steps the rig once the board holds three of the host's frames, or the host has put all that it puts now.
+    bool KeepAhead() {
+        return m_station.rig.WaitForStatus(NTV2_CHANNEL1, [&](const ChannelStatus& _status) {
+            return _status.level >= 3 || m_done == kCadencedFrames || (m_done == m_waitsBefore && !m_goneOn);
+        }) && m_station.rig.StepWhenWaiting(NTV2_CHANNEL1);
+    }
+    // Keeps ahead until the host has put _frames.
+    bool KeepAheadTo(int _frames) {
+        bool running = true;
+        while (running && m_done < _frames) running = KeepAhead();
+        return running;
+    }
+
+private:
+    Station& m_station;
+    const int m_waitsBefore;
+    std::promise<void> m_letGo;
+    std::shared_future<void> m_goOn;
+    std::atomic<bool> m_goneOn = false;
+    std::atomic<int> m_done = 0;
+    std::thread m_thread;
+};
+
+struct Hearing {
+    int repeats = 0;  // of the host's pictures before its last
+    // Of each picture whose sound follows a picture of the host's in silence, in samples late.
+    std::vector<int64_t> afterSilence;
+};
+
+// Each picture of the host's goes out with its sound from within a sample of where the host's cadence puts it. A
+// repeat is left out: the board's goes on with the sound after its picture's until its stop takes effect, and the
+// output's own is silent.
+Hearing ExpectEachPictureWithinASampleOfItsSound(const std::vector<ntv2sim::Frame>& _recorded, int _step) {
+    Hearing hearing;
+    std::vector<int> heard;
+    int before = -1;
+    bool silentBefore = false;
+    for (const ntv2sim::Frame& frame : _recorded) {
+        const std::vector<uint8_t> bytes = frame.picture ? frame.picture.Bytes() : std::vector<uint8_t>();
+        const int number = bytes.empty() ? -1 : bytes[0] - 0x20;
+        const auto channels = static_cast<size_t>(std::max(frame.audio.channels, 1));
+        const auto sounding = std::ranges::find_if(frame.audio.samples, [](int32_t _sample) { return _sample != 0; });
+        const bool again = std::exchange(before, number) == number;
+        const bool silent = sounding == frame.audio.samples.end();
+        const bool followsSilence = std::exchange(silentBefore, number >= 0 && number < kCadencedFrames && silent);
+        if (again && number >= 0 && number < kCadencedFrames - 1) ++hearing.repeats;
+        if (again || number < 0 || silent) continue;
+        // The silence before the host's first sample counts as late.
+        const auto silence = static_cast<int64_t>(std::distance(frame.audio.samples.begin(), sounding) / channels);
+        const int64_t first = *sounding / kSoundStep - 1 - silence;
+        const int64_t late = static_cast<int64_t>(FirstSampleAt5994(number, _step)) - first;
+        EXPECT_LE(std::abs(late), 1) << "picture " << number << " hears sample " << first;
+        if (followsSilence) hearing.afterSilence.push_back(late);
+        heard.push_back(number);
+    }
+    std::vector<int> all(kCadencedFrames);
+    std::iota(all.begin(), all.end(), 0);
+    EXPECT_EQ(heard, all);
+    return hearing;
 }
 
 // An output whose thread is held up while the board plays its ring out: the board repeats the last picture, stops the
 // sound, and starts it again with the next transfer's, at the start of its buffer and at its cadence from there. Each
 // picture's sound still begins within a sample of where the host's cadence puts it, also when the sound starts again
 // on another step of the cadence than the host's frame.
-void PlayThroughADryRing(const char* _heldCall) {
-    constexpr int kFrames = 24;
+Hearing PlayThroughADryRing(const char* _heldCall, int _step = 0) {
     constexpr int kPlayedBeforeTheStall = 4;
     constexpr int kStalledFrames = 5;
     Station station;
     const Playout playout(station.module, NTV2_CHANNEL1);
     station.rig.Record(Sdi(1), 64);
-    std::atomic<int> done = 0;
-    std::thread host([&] {
-        for (int number = 0; number < kFrames; ++number, ++done) {
-            const ULWord samples = GetAudioSamplesPerFrame(NTV2_FRAMERATE_5994, NTV2_AUDIO_48K, number % 5);
-            EXPECT_EQ(
-                playout.Put(Numbered(station, eMVF_HD720_5994p, number, FirstSampleAt5994(number), samples).Get()),
-                S_OK);
-        }
-    });
-    const auto keepAhead = [&] {
-        return station.rig.WaitForStatus(NTV2_CHANNEL1, [&](const ChannelStatus& _status) {
-            return _status.level >= 3 || done == kFrames;
-        }) && station.rig.StepWhenWaiting(NTV2_CHANNEL1);
-    };
+    CadencedHost host(station, playout, _step);
     bool running = true;
-    for (int step = 0; running && step < kPlayedBeforeTheStall; ++step) running = keepAhead();
+    for (int step = 0; running && step < kPlayedBeforeTheStall; ++step) running = host.KeepAhead();
     if (running) {
         station.rig.HoldOnce(_heldCall);
         station.rig.Step();
@@ -421,32 +501,14 @@ void PlayThroughADryRing(const char* _heldCall) {
         station.rig.Step(kStalledFrames);
         station.rig.Release();
     }
-    while (running && done < kFrames) running = keepAhead();
-    host.join();
-    ASSERT_TRUE(running);
-    ASSERT_TRUE(station.rig.StepWhenWaiting(NTV2_CHANNEL1, 12));
+    running = running && host.KeepAheadTo(kCadencedFrames);
+    host.Join();
+    EXPECT_TRUE(running);
+    EXPECT_TRUE(station.rig.StepWhenWaiting(NTV2_CHANNEL1, 12));
     EXPECT_GT(station.rig.Status(NTV2_CHANNEL1).dropped, 0U) << "the ring never ran dry";
-
-    // A repeat is left out: the board's goes on with the sound after its picture's until the stop takes effect.
-    std::vector<int> heard;
-    int before = -1;
-    for (const ntv2sim::Frame& frame : station.rig.TakeRecorded(Sdi(1))) {
-        const std::vector<uint8_t> bytes = frame.picture ? frame.picture.Bytes() : std::vector<uint8_t>();
-        const int number = bytes.empty() ? -1 : bytes[0] - 0x20;
-        const auto channels = static_cast<size_t>(std::max(frame.audio.channels, 1));
-        const auto sounding = std::ranges::find_if(frame.audio.samples, [](int32_t _sample) { return _sample != 0; });
-        if (std::exchange(before, number) == number || number < 0 || sounding == frame.audio.samples.end()) continue;
-        // The silence before the host's first sample counts as late.
-        const auto silent = static_cast<int64_t>(std::distance(frame.audio.samples.begin(), sounding) / channels);
-        const int64_t first = *sounding / kSoundStep - 1 - silent;
-        const int64_t late = static_cast<int64_t>(FirstSampleAt5994(number)) - first;
-        EXPECT_LE(std::abs(late), 1) << "picture " << number << " hears sample " << first;
-        heard.push_back(number);
-    }
-    std::vector<int> all(kFrames);
-    std::iota(all.begin(), all.end(), 0);
-    EXPECT_EQ(heard, all);
+    Hearing hearing = ExpectEachPictureWithinASampleOfItsSound(station.rig.TakeRecorded(Sdi(1)), _step);
     playout.Close();
+    return hearing;
 }
 
 // Held before it looks at the ring, the thread knows of the drop before it takes the frame.
@@ -542,6 +604,61 @@ INSTANTIATE_TEST_SUITE_P(Wire, StoppedWire,
                          testing::Values(StopCase{"OneLink", DEVICE_ID_KONA5_8KMK, 1},
                                          StopCase{"FourQuadrants", DEVICE_ID_CORVID88, 4}),
                          [](const testing::TestParamInfo<StopCase>& _info) { return _info.param.name; });
+
+// The board's cadence begins again with the sound, whatever step the blocks had reached, and a host's frames may stand
+// on another step than the blocks: the sample that the two differ by and the one in hand must not add up.
+TEST(DryRingWire, StartsEachPicturesSoundWithinASampleOfAHostOnAnotherStepOfTheCadence) {
+    PlayThroughADryRing("AutoCirculateGetStatus", 2);
+}
+
+// Held once it has taken the frame and cut its sound, the thread learns of the drop only before the transfer, which
+// starts the sound again: its picture hears its own first sample.
+TEST(DryRingWire, StartsTheSoundAgainFromThePicturesFirstSampleAfterADropWhileTheFrameIsMade) {
+    const Hearing hearing = PlayThroughADryRing("GetVANCMode");
+    ASSERT_FALSE(hearing.afterSilence.empty());
+    EXPECT_EQ(hearing.afterSilence.front(), 0);
+}
+
+struct Cadenced {
+    const char* name;
+    int step;         // of the cadence on which the host's first frame stands
+    int waitsBefore;  // the frame before which the host is late
+};
+
+class CadenceWire : public testing::TestWithParam<Cadenced> {};
+
+// The board plays the blocks at its own cadence, one a frame, so the samples that a host's frame has beyond the
+// board's block wait for the next; at a fractional rate they come to two when the host's cadence stands on another
+// step than the board's, from the host's first frame or after the output repeated a picture for a host that was late.
+// Each picture's sound still begins within a sample of where the host's cadence puts it.
+TEST_P(CadenceWire, KeepsEachPicturesSoundWithinASampleOfTheHostsCadence) {
+    // Late before a frame on the second step of its cadence, the host falls two samples behind the board's blocks
+    // after one to four repeats.
+    constexpr int kStepsWhileLate = 4;
+    Station station;
+    const Playout playout(station.module, NTV2_CHANNEL1);
+    station.rig.Record(Sdi(1), 64);
+    CadencedHost host(station, playout, GetParam().step, GetParam().waitsBefore);
+    bool running = host.KeepAheadTo(GetParam().waitsBefore);
+    if (running && GetParam().waitsBefore < kCadencedFrames) {
+        running = station.rig.StepWhenWaiting(NTV2_CHANNEL1, kStepsWhileLate);
+        host.GoOn();
+    }
+    running = running && host.KeepAheadTo(kCadencedFrames);
+    host.Join();
+    ASSERT_TRUE(running);
+    ASSERT_TRUE(station.rig.StepWhenWaiting(NTV2_CHANNEL1, 12));
+    EXPECT_EQ(station.rig.Status(NTV2_CHANNEL1).dropped, 0U);
+    const Hearing hearing = ExpectEachPictureWithinASampleOfItsSound(station.rig.TakeRecorded(Sdi(1)), GetParam().step);
+    EXPECT_EQ(hearing.repeats > 0, GetParam().waitsBefore < kCadencedFrames);
+    playout.Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Wire, CadenceWire,
+                         testing::Values(Cadenced{"FromAnotherStep", 1, kCadencedFrames},
+                                         Cadenced{"FromTheLastStep", 4, kCadencedFrames},
+                                         Cadenced{"AfterARepeat", 0, 6}),
+                         [](const testing::TestParamInfo<Cadenced>& _info) { return _info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
     Wire, FirstFramesWire,
