@@ -8,6 +8,9 @@
 namespace ntv2sim::test {
 namespace {
 
+// The driver's NTV2_INVALID_FRAME: a transfer that moved nothing.
+constexpr LWord kNoFrame = -1;
+
 using Counts = std::tuple<NTV2AutoCirculateState, ULWord, ULWord, ULWord>;
 
 // State, level, processed and dropped.
@@ -38,9 +41,12 @@ TEST(Circulate, AnOutputPlaysInOrderAndRepeatsWhenItRunsDry) {
     }
     EXPECT_EQ(seen, decltype(seen)({{0, false}, {1, true}, {2, true}, {3, true}, {3, false}}));
 
+    // As AJA's driver: a stop changes only the state, and the disabled ring reports its last counts until an Init.
     bench.card.AutoCirculateStop(NTV2_CHANNEL1);
-    EXPECT_EQ(CountsOf(bench.card, NTV2_CHANNEL1), Counts(NTV2_AUTOCIRCULATE_DISABLED, 0, 0, 0));
+    EXPECT_EQ(CountsOf(bench.card, NTV2_CHANNEL1), Counts(NTV2_AUTOCIRCULATE_DISABLED, 0, 3, 2));
     EXPECT_FALSE(bench.card.AutoCirculateStart(NTV2_CHANNEL1));
+    ASSERT_TRUE(bench.card.AutoCirculateInitForOutput(NTV2_CHANNEL1));
+    EXPECT_EQ(CountsOf(bench.card, NTV2_CHANNEL1), Counts(NTV2_AUTOCIRCULATE_INIT, 0, 0, 0));
 }
 
 // As AJA's driver does: at the beginning of each frame the input chooses the slot for the next one. When that is not
@@ -142,6 +148,48 @@ TEST(Circulate, AnInputTransferWithNoFrameReadyMovesTheFirstFrame) {
     EXPECT_EQ(frame.transfer.GetTransferStatus().acTransferFrame, first);
 }
 
+// AJA's driver gives the host frames of a capturing ring only while it starts or runs: a transfer from a ring that
+// stops answers true with no frame, and its level is 0. The stop keeps the ring's counts and its audio system, which
+// the status still reports once the ring is disabled.
+TEST(Circulate, AStoppingInputGivesNoFrameAndKeepsItsCounts) {
+    Workbench bench;
+    bench.rig.Generate(Sdi(1), {kSd});
+    bench.SetUpStores(NTV2_CHANNEL1, 1, kSd);
+    bench.Connect({{NTV2_XptFrameBuffer1Input, NTV2_XptSDIIn1}});
+    bench.StartInput(NTV2_CHANNEL1);
+    bench.rig.Step(4);
+    AUTOCIRCULATE_STATUS running;
+    ASSERT_TRUE(bench.card.AutoCirculateGetStatus(NTV2_CHANNEL1, running));
+    ASSERT_GT(running.acBufferLevel, 0U);
+    ASSERT_GT(running.acFramesProcessed, 0U);
+    const Counts kept(NTV2_AUTOCIRCULATE_STOPPING, 0, running.acFramesProcessed, running.acFramesDropped);
+
+    ASSERT_TRUE(bench.card.WaitForInputVerticalInterrupt(NTV2_CHANNEL1));
+    std::thread stop([&] { EXPECT_TRUE(bench.card.AutoCirculateStop(NTV2_CHANNEL1)); });
+    ASSERT_TRUE(bench.rig.WaitUntilWaiting(NTV2_CHANNEL1));
+    EXPECT_EQ(CountsOf(bench.card, NTV2_CHANNEL1), kept);
+    HostFrame frame;
+    frame.video = Black(kSd);
+    EXPECT_TRUE(frame.Transfer(bench.card, NTV2_CHANNEL1));
+    EXPECT_EQ(frame.transfer.GetTransferStatus().acTransferFrame, kNoFrame);
+    bench.rig.Advance(std::chrono::milliseconds(20));
+    ASSERT_TRUE(bench.rig.WaitUntilWaiting(NTV2_CHANNEL1));
+    bench.rig.Advance(std::chrono::milliseconds(20));
+    stop.join();
+
+    AUTOCIRCULATE_STATUS disabled;
+    ASSERT_TRUE(bench.card.AutoCirculateGetStatus(NTV2_CHANNEL1, disabled));
+    EXPECT_EQ(disabled.acState, NTV2_AUTOCIRCULATE_DISABLED);
+    EXPECT_EQ(disabled.acBufferLevel, 0U);
+    EXPECT_EQ(disabled.acFramesProcessed, running.acFramesProcessed);
+    EXPECT_EQ(disabled.acFramesDropped, running.acFramesDropped);
+    EXPECT_EQ(disabled.acStartFrame, running.acStartFrame);
+    EXPECT_EQ(disabled.acEndFrame, running.acEndFrame);
+    EXPECT_EQ(disabled.acAudioSystem, running.acAudioSystem);
+    EXPECT_TRUE(frame.Transfer(bench.card, NTV2_CHANNEL1));
+    EXPECT_EQ(frame.transfer.GetTransferStatus().acTransferFrame, kNoFrame);
+}
+
 // AJA's driver has an engine for each direction. An Init for input turns the frame store round beside a running
 // output; the SDK's other calls reach the engine of the frame store's mode (as its GetCurrentACChannelCrosspoint),
 // and its AutoCirculateStop ends the input's and the output's engine alike.
@@ -170,7 +218,7 @@ TEST(Circulate, CallsReachTheEngineOfTheFrameStoresModeAndAStopEndsBoth) {
     ASSERT_TRUE(bench.card.AutoCirculateStop(NTV2_CHANNEL1));
     EXPECT_TRUE(bench.rig.Status(NTV2_CHANNEL1).state == NTV2_AUTOCIRCULATE_DISABLED);
     ASSERT_TRUE(bench.card.SetMode(NTV2_CHANNEL1, NTV2_MODE_DISPLAY));
-    EXPECT_EQ(CountsOf(bench.card, NTV2_CHANNEL1), Counts(NTV2_AUTOCIRCULATE_DISABLED, 0, 0, 0));
+    EXPECT_EQ(CountsOf(bench.card, NTV2_CHANNEL1), Counts(NTV2_AUTOCIRCULATE_DISABLED, 0, 1, 4));
     EXPECT_TRUE(bench.card.AutoCirculateInitForOutput(NTV2_CHANNEL1));
 }
 
@@ -585,7 +633,7 @@ TEST(Circulate, AStopEndsTheRingAtTheNextFirstFieldAndTheChosenFrameStillGoesOnA
     bench.rig.Advance(std::chrono::milliseconds(20));
     stop.join();
     EXPECT_TRUE(stopped);
-    EXPECT_EQ(CountsOf(bench.card, NTV2_CHANNEL1), Counts(NTV2_AUTOCIRCULATE_DISABLED, 0, 0, 0));
+    EXPECT_EQ(CountsOf(bench.card, NTV2_CHANNEL1), Counts(NTV2_AUTOCIRCULATE_DISABLED, 2, 3, 0));
     bench.rig.Step(2);
     EXPECT_EQ(Wire(bench), std::vector<OnWire>({{1, 1}, {2, 2}, {3, 3}, {4, 0}, {4, 0}, {4, 0}}));
     ULWord present = 0;
@@ -661,7 +709,7 @@ TEST(Circulate, AnAbortBreaksOffTheSoundOnAirAndAStopWithoutASubscriptionSleepsW
         for (int step = 0; step < 3; ++step) KeepThreeAhead(bench, number);
         CNTV2Card unsubscribed(0);
         test.end(bench, unsubscribed);
-        EXPECT_EQ(CountsOf(bench.card, NTV2_CHANNEL1), Counts(NTV2_AUTOCIRCULATE_DISABLED, 0, 0, 0));
+        EXPECT_EQ(CountsOf(bench.card, NTV2_CHANNEL1), Counts(NTV2_AUTOCIRCULATE_DISABLED, 2, 3, 0));
         EXPECT_EQ(HeardOnWire(bench),
                   std::vector<Heard>({{1, 1, kSdSamples}, {2, 2, kSdSamples}, test.third, {4, 0, 0}, {4, 0, 0}}));
     }

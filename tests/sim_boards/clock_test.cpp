@@ -106,6 +106,19 @@ TEST(Clocks, FreeRunningLosesNoFrameAndCanLeavePicturesUnmoved) {
     EXPECT_SAME_BYTES(frame.video, Noise(kSd));
 }
 
+// AJA's Windows interface gives up a wait for an interrupt after 50 ms. An input without a signal has none, and a
+// free-running clock runs on for the wait no further than that: 1080p50 on an output goes out twice meanwhile.
+TEST(Clocks, AWaitForAnInterruptGivesUpAfter50Ms) {
+    Workbench bench(DEVICE_ID_CORVID88, Clock::FreeRunning);
+    bench.SetUpStores(NTV2_CHANNEL1, 1, NTV2_FORMAT_1080p_5000_A);
+    ASSERT_TRUE(bench.card.SetSDITransmitEnable(NTV2_CHANNEL1, true));
+    bench.Connect({{NTV2_XptSDIOut1Input, NTV2_XptFrameBuffer1YUV}});
+    bench.rig.Record(Sdi(1));
+    ASSERT_TRUE(bench.card.SubscribeInputVerticalEvent(NTV2_CHANNEL3));
+    EXPECT_FALSE(bench.card.WaitForInputVerticalInterrupt(NTV2_CHANNEL3));
+    EXPECT_EQ(bench.rig.TakeRecorded(Sdi(1)).size(), 2U);
+}
+
 TEST(Clocks, FreeRunningLeavesAnAbandonedChannelBehind) {
     Workbench bench(DEVICE_ID_CORVID88, Clock::FreeRunning);
     bench.Loop(kSd);

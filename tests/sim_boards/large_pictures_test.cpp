@@ -68,6 +68,25 @@ TEST(LargePictures, SquaresSplitAndJoinAsTheyAreCabled) {
     EXPECT_SAME_BYTES(Square(miswired, 3840, 3), Black(kQuarter));
 }
 
+// AJA's driver follows an output's route back to its frame store, and one of a group in two-sample interleave marks
+// the link as interleaved: its payload identifier has the quad-link 2160-line standard, which the SDK reads back as
+// the whole picture under the name of its squares. The squares of a group name their own pictures.
+TEST(LargePictures, LinksOfAnInterleavedFrameStoreGroupNameTheWholePicture) {
+    for (const bool squares : {false, true}) {
+        SCOPED_TRACE(squares ? "squares" : "interleave");
+        Workbench bench;
+        bench.SetUpStores(NTV2_CHANNEL1, 4, kSquares);
+        bench.card.Set4kSquaresEnable(squares, NTV2_CHANNEL1);
+        bench.card.SetSDITransmitEnable(NTV2_CHANNEL1, true);
+        bench.Connect({{GetTSIMuxInputXptFromChannel(NTV2_CHANNEL1), GetFrameStoreOutputXptFromChannel(NTV2_CHANNEL1)},
+                       {GetSDIOutputInputXpt(NTV2_CHANNEL1), GetTSIMuxOutputXptFromChannel(NTV2_CHANNEL1)}});
+        bench.rig.Cable(Sdi(1), Sdi(5));
+        bench.StartOutput(NTV2_CHANNEL1);
+        bench.rig.Step();
+        EXPECT_EQ(bench.card.GetInputVideoFormat(NTV2_INPUTSOURCE_SDI5), squares ? kQuarter : kSquares);
+    }
+}
+
 TEST(LargePictures, AnHdFormatOnOneChannelEndsTheSquaresOfItsGroup) {
     Workbench bench;
     bench.SetUpStores(NTV2_CHANNEL1, 8, kSquares);

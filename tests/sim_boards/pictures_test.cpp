@@ -132,6 +132,8 @@ TEST(Pictures, DualLinkCarriesRgbOnlyWithBothStreams) {
     EXPECT_SAME_BYTES(bench.Receive(NTV2_CHANNEL2).video, Repeated(kHd, NTV2_FBF_ARGB, {0, 0, 0, 255}));
 }
 
+// AJA's driver builds the payload identifier of an output's level A to B conversion from the frame store's level A
+// format, with the flag of level B output: the SDK reads it back as level A, and only 3Gb present tells level B.
 TEST(Pictures, LevelBNeedsTheInputsConversion) {
     constexpr NTV2VideoFormat kLevelA = NTV2_FORMAT_1080p_5000_A;
     Workbench bench;
@@ -139,7 +141,10 @@ TEST(Pictures, LevelBNeedsTheInputsConversion) {
     bench.card.SetSDIOutLevelAtoLevelBConversion(0, true);
     bench.card.SetVideoFormat(NTV2_FORMAT_1080p_5000_B, false, false, NTV2_CHANNEL2);
     bench.Show(NTV2_CHANNEL1, Noise(kLevelA));
-    EXPECT_EQ(bench.card.GetInputVideoFormat(NTV2_INPUTSOURCE_SDI2), NTV2_FORMAT_1080p_5000_B);
+    EXPECT_EQ(bench.card.GetInputVideoFormat(NTV2_INPUTSOURCE_SDI2), kLevelA);
+    bool levelB = false;
+    EXPECT_TRUE(bench.card.GetSDIInput3GbPresent(levelB, NTV2_CHANNEL2));
+    EXPECT_TRUE(levelB);
     EXPECT_SAME_BYTES(bench.Receive(NTV2_CHANNEL2).video, Black(kLevelA));
 
     bench.card.SetSDIInLevelBtoLevelAConversion(1, true);

@@ -1,4 +1,6 @@
 // CNTV2Card: vertical interrupts, and setting up and asking AutoCirculate.
+#include <algorithm>
+
 #include "boards/call.h"
 
 using namespace ntv2sim;
@@ -248,16 +250,17 @@ bool CNTV2Card::AutoCirculateGetStatus(NTV2Channel _channel, AUTOCIRCULATE_STATU
     _status = AUTOCIRCULATE_STATUS();
     if (!call.Has(Widget::FrameStore, _channel)) return false;
     const ChannelStatus ring = call.GetBoard().Reached(_channel).Status();
-    if (ring.state != NTV2_AUTOCIRCULATE_DISABLED) {
-        _status.acState = ring.state;
-        _status.acStartFrame = ring.startFrame;
-        _status.acEndFrame = ring.endFrame;
-        _status.acActiveFrame = ring.startFrame + static_cast<LWord>(ring.processed % _status.GetFrameCount());
-        _status.acFramesProcessed = ring.processed;
-        _status.acFramesDropped = ring.dropped;
-        _status.acBufferLevel = ring.level;
-        _status.acOptionFlags = ring.options;
-        _status.acAudioSystem = ring.audioSystem;
-    }
+    // As AJA's driver: a stop or an abort changes only the state, so a disabled ring reports what it last counted,
+    // until the next initialisation resets it.
+    _status.acState = ring.state;
+    _status.acStartFrame = ring.startFrame;
+    _status.acEndFrame = ring.endFrame;
+    const auto frames = static_cast<ULWord>(std::max(ring.endFrame - ring.startFrame + 1, 1));
+    _status.acActiveFrame = ring.startFrame + static_cast<LWord>(ring.processed % frames);
+    _status.acFramesProcessed = ring.processed;
+    _status.acFramesDropped = ring.dropped;
+    _status.acBufferLevel = ring.level;
+    _status.acOptionFlags = ring.options;
+    _status.acAudioSystem = ring.audioSystem;
     return true;
 }

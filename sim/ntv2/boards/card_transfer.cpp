@@ -206,7 +206,7 @@ bool CNTV2Card::AutoCirculateTransfer(NTV2Channel _channel, AUTOCIRCULATE_TRANSF
         if (!call.Needs(Widget::FrameStore, _channel)) return false;
         job = Describe(call, _channel);
         Circulation& ring = *job.engine;
-        if (ring.IsStopped() || (ring.IsInput() && !ring.IsStarted())) {
+        if (ring.IsStopped() || (ring.IsInput() && !ring.GivesFrames())) {
             return true;  // as the driver does: only the frame number tells that nothing was moved
         }
         if (!Check(call, job, _transfer)) return false;

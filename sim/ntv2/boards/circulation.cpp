@@ -46,6 +46,7 @@ void Circulation::Init(const RingSetup& _setup, NTV2AudioBufferSize _audioBuffer
     m_status.options = _setup.options;
     m_status.processed = 0;
     m_status.dropped = 0;
+    m_levelWhenDisabled = 0;
     m_hostPosition = 0;
     m_pending.reset();
     m_onAir = {};
@@ -92,6 +93,7 @@ bool Circulation::Abort() {
 // The driver disables the ring without writing the frame store's register: the frame that it chose last still goes on
 // air. Playback and the inserter are stopped, and a frame being captured is not counted.
 void Circulation::Disable() {
+    m_levelWhenDisabled = Level();
     m_status.state = NTV2_AUTOCIRCULATE_DISABLED;
     ++m_generation;
     m_queue.clear();
@@ -289,6 +291,7 @@ void Circulation::CountDrops(ULWord _frames) {
 
 int Circulation::Level() const {
     if (IsInput()) return InputLevel();
+    if (IsStopped()) return m_levelWhenDisabled;
     return static_cast<int>(m_queue.size()) + (m_pending && m_pending->valid ? 1 : 0);
 }
 

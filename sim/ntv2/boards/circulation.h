@@ -49,6 +49,10 @@ public:
     bool IsStopped() const { return m_status.state == NTV2_AUTOCIRCULATE_DISABLED; }
     bool IsStarted() const { return !IsStopped() && m_status.state != NTV2_AUTOCIRCULATE_INIT; }
     bool IsStopping() const { return m_status.state == NTV2_AUTOCIRCULATE_STOPPING; }
+    // As AJA's driver: a capturing ring gives the host frames only while it starts or runs, not once it stops.
+    bool GivesFrames() const {
+        return m_status.state == NTV2_AUTOCIRCULATE_RUNNING || m_status.state == NTV2_AUTOCIRCULATE_STARTING;
+    }
     bool IsInput() const { return m_status.input; }
     bool HasOption(ULWord _option) const { return (m_status.options & _option) != 0; }
     // Differs after every stop, so that a transfer can tell that its ring is gone.
@@ -101,8 +105,9 @@ private:
     };
 
     int Frames() const { return m_status.endFrame - m_status.startFrame + 1; }
-    // A stopping ring keeps its frames and counts until it is disabled.
-    bool HoldsFrames() const { return m_status.state == NTV2_AUTOCIRCULATE_RUNNING || IsStopping(); }
+    // As AJA's driver: a capturing ring has frames for the host only while it runs. A stopping or disabled one keeps
+    // its counts, but none of its frames.
+    bool HoldsFrames() const { return m_status.state == NTV2_AUTOCIRCULATE_RUNNING; }
     int Level() const;
     int InputLevel() const;
     int NextFrameNumber();
@@ -114,6 +119,9 @@ private:
     void Disable();
 
     ChannelStatus m_status;
+    // What a disabled output ring reports as its level: the frames that it held when it was disabled, which the driver
+    // leaves marked in its ring.
+    int m_levelWhenDisabled = 0;
     uint64_t m_generation = 0;
     int m_hostPosition = 0;
     std::deque<RingFrame> m_queue;

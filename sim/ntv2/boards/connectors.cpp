@@ -44,11 +44,14 @@ bool FitsLinkSpeed(const SdiState& _sdi, NTV2VideoFormat _format) {
     return _sdi.out12G || (_sdi.out6G && !IsVideoFormatA(GetQuarterSizedVideoFormat(_format)));
 }
 
-// A board names what it sends in the payload identifier; a square of a frame store group is a picture of its own, as
-// the driver names it without the frame store's interleave.
+// A board names what it sends in the payload identifier. A square of a frame store group is a picture of its own, as
+// the driver names it without the frame store's interleave; a link of its two-sample interleave has the quad-link
+// standard, which the SDK reads back as the whole picture.
 Signal Named(Signal _signal) {
     if (_signal) {
-        _signal->payloadId = _signal->isSquare ? SquarePayloadId(_signal->format) : Spelled(_signal->format, false);
+        _signal->payloadId = _signal->isSquare        ? SquarePayloadId(_signal->format)
+                             : _signal->isInterleaved ? QuadLinkPayloadId(_signal->format)
+                                                      : Spelled(_signal->format, false);
     }
     return _signal;
 }
@@ -75,6 +78,7 @@ Signal SignalFlow::VideoOf(const Origin& _origin) {
                                                             : AsPlain(At(board, NTV2_XptAnalogOutInput), false);
     if (signal) {
         signal->isSquare = false;  // a cable does not tell
+        signal->isInterleaved = false;
     }
     return signal;
 }
@@ -117,12 +121,16 @@ Signal SignalFlow::ToSdiOut(const Board& _board, int _index) {
             return Named(signal);
         }
     }
-    signal = AsPlain(signal, false);
-    if (signal && sdi.levelAToB) signal->format = AtLevel(signal->format, Level::B);
+    signal = Named(AsPlain(signal, false));
+    if (signal && sdi.levelAToB) {
+        // The driver builds the identifier from the frame store's level A format, with the flag of level B output:
+        // the SDK reads it back as that format, and only the link tells level B.
+        signal->format = AtLevel(signal->format, Level::B);
+    }
     if (NTV2DeviceCanDo12gRouting(_board.model) && Is4K(signal) && !FitsLinkSpeed(sdi, signal->format)) {
         return std::nullopt;
     }
-    return Named(signal);
+    return signal;
 }
 
 Signal SignalFlow::ToHdmiOut(const Board& _board) {

@@ -43,6 +43,7 @@ Signal FromFrameStore(const Board& _board, int _channel) {
     } else if (group.division == Division::Interleave) {
         video = PartOf(video, Division::Interleave, 2 * (_channel - group.first));
         video.form = Form::Multiplexed;
+        video.isInterleaved = true;
     }
     return video;
 }

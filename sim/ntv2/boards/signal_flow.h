@@ -25,6 +25,8 @@ struct Video {
     Form form = Form::Plain;
     bool fresh = true;
     bool isSquare = false;  // one of the four of a frame store group
+    // A link of a frame store group's two-sample interleave, which the driver marks as such in its payload identifier.
+    bool isInterleaved = false;
     // The format that an SDI link's payload identifier names, as the SDK reads it; unknown without one.
     NTV2VideoFormat payloadId = NTV2_FORMAT_UNKNOWN;
 };

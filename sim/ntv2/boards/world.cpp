@@ -16,7 +16,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kInterruptTimeout = 68ms;
+// AJA's SDK waits this long for an interrupt: the default of its Windows interface's WaitForInterrupt.
+constexpr auto kInterruptTimeout = 50ms;
 // What AJA's Windows interface sleeps where it has no event to wait on.
 constexpr Time kSleepWithoutEvent = 50ms;
 constexpr auto kLongestHold = 1s;
@@ -212,7 +213,8 @@ bool World::AwaitInterrupt(Interrupt& _interrupt, uint64_t _seen) {
     const Time horizon = studio.now + kInterruptTimeout;
     while (_interrupt.count == _seen) {
         if (m_clock == Clock::FreeRunning && studio.now < horizon && MayRunOn()) {
-            AdvanceTo(studio.NextInterrupt());
+            // An interrupt further off than the wait's timeout is not waited for, as on a board.
+            AdvanceTo(std::min(horizon, studio.NextInterrupt()));
         } else if (RealNow() < deadline) {
             Sleep(m_interrupted, deadline);
         } else {

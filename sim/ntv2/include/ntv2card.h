@@ -165,7 +165,7 @@ public:
     bool SetHDMIOutAudioSource8Channel(NTV2AudioChannelOctet _channels, NTV2AudioSystem _system = NTV2_AUDIOSYSTEM_1);
     bool GetHDMIOutAudioSource8Channel(NTV2AudioChannelOctet& _channels, NTV2AudioSystem& _system);
 
-    // Vertical interrupts, one per frame. A wait gives up after 68 ms, and always does without a subscription.
+    // Vertical interrupts, one per frame. A wait gives up after 50 ms, and always does without a subscription.
     bool EnableInputInterrupt(NTV2Channel _channel = NTV2_CHANNEL1);
     bool DisableInputInterrupt(NTV2Channel _channel = NTV2_CHANNEL1);
     bool SubscribeInputVerticalEvent(NTV2Channel _channel = NTV2_CHANNEL1);
