@@ -30,7 +30,8 @@ constexpr ULWord kRp188BypassMask = 1U << kRp188BypassShift;
 constexpr ULWord kForegroundFullyOn = 0x10000;
 
 // Legal black of a layout: a unit that repeats along the lines of its first plane, and the byte of the planes after
-// it. 10-bit YCbCr packs Cb, Y, Cr, Y, Cb, Y into two words; RGB is black with its alpha opaque.
+// it. 10-bit YCbCr packs Cb, Y, Cr, Y, Cb, Y into two words. RGB is black with its alpha clear, so that a key made of
+// it shows nothing of the fill before the host's first frame.
 struct BlackOfLayout {
     NTV2FrameBufferFormat pixels;
     std::array<uint8_t, 8> unit;
@@ -42,8 +43,9 @@ constexpr BlackOfLayout kBlackOfLayouts[] = {
     {NTV2_FBF_10BIT_YCBCR, {0x00, 0x02, 0x01, 0x20, 0x40, 0x00, 0x08, 0x04}, 8, 0},
     {NTV2_FBF_8BIT_YCBCR, {0x80, 0x10}, 2, 0},
     {NTV2_FBF_8BIT_YCBCR_YUY2, {0x10, 0x80}, 2, 0},
-    {NTV2_FBF_ARGB, {0x00, 0x00, 0x00, 0xFF}, 4, 0},
+    {NTV2_FBF_ARGB, {0x00, 0x00, 0x00, 0x00}, 4, 0},
     {NTV2_FBF_10BIT_RGB, {0x00, 0x00, 0x00, 0x00}, 4, 0},
+    {NTV2_FBF_10BIT_ARGB, {0x00, 0x00, 0x00, 0x00}, 4, 0},
     {NTV2_FBF_8BIT_YCBCR_420PL3, {0x10}, 1, 0x80},
     {NTV2_FBF_8BIT_YCBCR_422PL3, {0x10}, 1, 0x80},
 };
@@ -117,7 +119,7 @@ OutputSetup::OutputSetup(const BoardChannel& _board, const OutputPlan& _plan, XM
       m_multiformat(_multiformat),
       m_changes(_changes) {}
 
-void OutputSetup::SetUpVideo() const {
+std::optional<ULWord> OutputSetup::SetUpVideo() const {
     KX_LOG(kLogTrace, L"m_videoFormat: %d", m_plan.format.video);
     KX_LOG(kLogTrace, L"m_pixelFormat: %d", m_plan.format.pixels);
     KX_LOG(kLogTrace, L"m_videoFormat=%d, nChannels=%d, NTV2DeviceCanDo12gRouting()=%d, NTV2DeviceCanDo12GSDI()=%d",
@@ -134,34 +136,38 @@ void OutputSetup::SetUpVideo() const {
     }
     EnableFrameStores();
     SetUpFrameStores();
-    ShowBlack();
+    const std::optional<ULWord> black = ShowBlack();
     SetUpLinks();
     Sleep(kSettleMs);
     EndTimecodeBypass();
+    return black;
 }
 
 // Before the neutral format: the frame store would show its present frame's memory in that raster meanwhile, on its
 // link and on any other output that an earlier start left fed from it, such as the HDMI output or a key's link. The
 // routes of the start follow.
 void OutputSetup::ShowNothingOfTheFrameStore() const {
-    const NTV2Channel channel = m_board.Channel();
-    // Its picture, and its fill and key through the channel's converter and mixer.
-    const NTV2OutputCrosspointID feeds[] = {
-        GetFrameStoreOutputXptFromChannel(channel, false),
-        GetFrameStoreOutputXptFromChannel(channel, true),
-        GetCSCOutputXptFromChannel(channel),
-        GetCSCOutputXptFromChannel(channel, false, true),
-        GetCSCOutputXptFromChannel(channel, true),
-        GetMixerOutputXptFromChannel(channel),
-        GetMixerOutputXptFromChannel(channel, true),
-    };
+    // The pictures of its frame stores, and their fill and key through the converters and mixers of their channels;
+    // a 4K picture also through the board's down-converter.
+    std::vector<NTV2OutputCrosspointID> feeds;
+    std::vector<NTV2Channel> stores = m_plan.stores;
+    if (std::ranges::count(stores, m_board.Channel()) == 0) stores.push_back(m_board.Channel());
+    for (const NTV2Channel store : stores) {
+        feeds.insert(feeds.end(),
+                     {GetFrameStoreOutputXptFromChannel(store, false), GetFrameStoreOutputXptFromChannel(store, true),
+                      GetCSCOutputXptFromChannel(store), GetCSCOutputXptFromChannel(store, false, true),
+                      GetCSCOutputXptFromChannel(store, true), GetMixerOutputXptFromChannel(store),
+                      GetMixerOutputXptFromChannel(store, true)});
+    }
+    if (stores.size() > 1) feeds.insert(feeds.end(), {NTV2_Xpt4KDownConverterOut, NTV2_Xpt4KDownConverterOutRGB});
     const auto fromStore = [&](NTV2OutputCrosspointID _output) { return std::ranges::count(feeds, _output) != 0; };
     std::vector<NTV2InputCrosspointID> outputs;
     for (const NTV2Channel link : ChannelsFrom(NTV2_CHANNEL1, NTV2DeviceGetNumVideoOutputs(m_board.model))) {
         outputs.push_back(GetSDIOutputInputXpt(link));
     }
     if (NTV2DeviceGetNumHDMIVideoOutputs(m_board.model) > 0) {
-        outputs.push_back(GetOutputDestInputXpt(NTV2_OUTPUTDESTINATION_HDMI1));
+        outputs.insert(outputs.end(), {GetOutputDestInputXpt(NTV2_OUTPUTDESTINATION_HDMI1), NTV2_XptHDMIOutQ2Input,
+                                       NTV2_XptHDMIOutQ3Input, NTV2_XptHDMIOutQ4Input});
     }
     if (NTV2DeviceCanDoWidget(m_board.model, NTV2_WgtAnalogOut1)) {
         outputs.push_back(GetOutputDestInputXpt(NTV2_OUTPUTDESTINATION_ANALOG1));
@@ -295,26 +301,41 @@ void OutputSetup::EndTimecodeBypass() const {
 // ring's Init does not touch: what an earlier ring left there in another raster, or what another channel's ring plays
 // there now. So the last frame of where the SDK's placement will put the ring, which the transfers before the start do
 // not reach, is made black and shown. A board takes the register at its next frame: the settling covers that.
-void OutputSetup::ShowBlack() const {
+std::optional<ULWord> OutputSetup::ShowBlack() const {
     const NTV2Channel channel = m_board.Channel();
     LWord first = -1;
     LWord last = -1;
-    NTV2VANCMode vancMode = NTV2_VANCMODE_OFF;
-    ULWord former = 0;
-    if (!KX_BOARD_TRY(m_card.FindUnallocatedFrames(kRingFrames, first, last, channel)) ||
-        !KX_BOARD_TRY(m_card.GetVANCMode(vancMode, channel)) || !KX_BOARD_TRY(m_card.GetOutputFrame(channel, former))) {
-        return;
+    if (!KX_BOARD_TRY(m_card.FindUnallocatedFrames(kRingFrames, first, last, channel))) {
+        KX_LOG(kLogWarning,
+               L"(%ws, Ch:%d) - no place for the ring is known: the output shows its present frame until the "
+               L"host's first",
+               m_board.name.deviceName.c_str(), channel);
+        return std::nullopt;
     }
     const auto frame = static_cast<ULWord>(last);
+    return ShowBlackIn(m_board, m_plan.format, frame, m_changes) ? std::optional(frame) : std::nullopt;
+}
+
+bool ShowBlackIn(const BoardChannel& _board, const OutputFormat& _format, ULWord _frame, BoardChanges& _changes) {
+    CNTV2Card& card = _board.card;
+    const NTV2Channel channel = _board.Channel();
+    NTV2VANCMode vancMode = NTV2_VANCMODE_OFF;
+    ULWord former = 0;
     const std::vector<uint8_t> black =
-        BlackFrame(NTV2FormatDescriptor(m_plan.format.video, m_plan.format.pixels, vancMode), m_plan.format.pixels);
-    if (black.empty() || !KX_BOARD_TRY(m_card.DMAWriteFrame(frame, reinterpret_cast<const ULWord*>(black.data()),
-                                                            static_cast<ULWord>(black.size()), channel))) {
-        return;
+        KX_BOARD_TRY(card.GetVANCMode(vancMode, channel))
+            ? BlackFrame(NTV2FormatDescriptor(_format.video, _format.pixels, vancMode), _format.pixels)
+            : std::vector<uint8_t>();
+    if (black.empty() || !KX_BOARD_TRY(card.GetOutputFrame(channel, former)) ||
+        !KX_BOARD_TRY(card.DMAWriteFrame(_frame, reinterpret_cast<const ULWord*>(black.data()),
+                                         static_cast<ULWord>(black.size()), channel))) {
+        KX_LOG(kLogWarning, L"(%ws, Ch:%d) - no black frame: the output shows its present frame until the host's first",
+               _board.name.deviceName.c_str(), channel);
+        return false;
     }
-    if (former == frame) return;
-    m_changes.OnUndo([channel, former](CNTV2Card& _card) { return _card.SetOutputFrame(channel, former); });
-    KX_BOARD_TRY(m_card.SetOutputFrame(channel, frame));
+    if (former == _frame) return true;
+    _changes.OnUndo([channel, former](CNTV2Card& _card) { return _card.SetOutputFrame(channel, former); });
+    KX_BOARD_TRY(card.SetOutputFrame(channel, _frame));
+    return true;
 }
 
 NTV2AudioSystem OutputSetup::AudioSystem() const {

@@ -379,6 +379,36 @@ TEST(Wire, AStartInAnotherFormatShowsNothingOfTheEarlierPictureOnItsOtherOutputs
     }
 }
 
+// Until its ring starts, a playout in RGB shows black whose alpha is clear, at a restart in another format too: its
+// key shows nothing, where an opaque black would be keyed over the programme downstream. The ring starts once a
+// second frame is there, or some interrupts later.
+TEST(Wire, TheKeyOfARestartInRgbShowsNothingUntilItsRingStarts) {
+    Station station;
+    const Playout playout(station.module, NTV2_CHANNEL1);
+    playout.Set(L"keying", L"external-key1");
+    for (int number = 10; number < 14; ++number) {
+        Frame frame = station.runtime.MakeFrame(eMVF_HD1080_50i, kFourCC_ARGB32);
+        std::ranges::fill(PixelsOf(frame), static_cast<uint8_t>(0x20 + number));
+        ASSERT_EQ(playout.Put(frame.Get()), S_OK);
+        ASSERT_TRUE(station.rig.StepWhenWaiting(NTV2_CHANNEL1));
+    }
+    station.rig.Record(Sdi(2), 64);
+    Frame first = station.runtime.MakeFrame(eMVF_HD720_50p, kFourCC_ARGB32);
+    std::ranges::fill(PixelsOf(first), uint8_t{0x60});
+    ASSERT_EQ(playout.Put(first.Get()), S_OK);
+    ASSERT_TRUE(station.rig.StepWhenWaiting(NTV2_CHANNEL1, 2));
+    EXPECT_EQ(station.rig.Status(NTV2_CHANNEL1).state, NTV2_AUTOCIRCULATE_INIT);
+    int shown = 0;
+    for (const ntv2sim::Frame& frame : station.rig.TakeRecorded(Sdi(2))) {
+        if (frame.format != NTV2_FORMAT_720p_5000) continue;
+        const std::vector<uint8_t> bytes = frame.picture ? frame.picture.Bytes() : std::vector<uint8_t>();
+        EXPECT_TRUE(bytes.size() < 2 || (bytes[0] == 0x80 && bytes[1] == 0x10)) << "frame " << shown;
+        ++shown;
+    }
+    EXPECT_GT(shown, 0);
+    playout.Close();
+}
+
 // The first sample of the host's frame _number, whose sound follows the cadence at 59.94 from its step _step.
 uint64_t FirstSampleAt5994(int _number, int _step = 0) {
     uint64_t sample = 0;
