@@ -196,7 +196,7 @@ void OutputClaim::Init(XMLParse::XMLNodeImpl& _props) {
                            m_changes);
     }
     const OutputSetup setup(m_board, m_plan, _props, m_locks, m_multiformat, m_changes);
-    m_blackFrame = setup.SetUpVideo();
+    setup.SetUpVideo();
     if (const std::optional<NTV2ReferenceSource> reference = setup.Reference()) {
         m_changes.Share(m_board, BoardSetting::Reference, ReferenceOrFreeRun(m_board.model), *reference);
     }
@@ -241,13 +241,6 @@ void OutputClaim::InitRing() {
         m_board.Channel(), kRingFrames, m_audioSystem.value_or(NTV2_AUDIOSYSTEM_INVALID), kRingOptions));
     m_changes.OnUndo(
         [channel = m_board.Channel()](CNTV2Card& _card) { return _card.AutoCirculateStop(channel, true); });
-    // Rings stopped since the set-up may have freed frames below the place foreseen, where the first transfers would
-    // then write over the black on air: the ring's own last frame, which they do not reach, is shown instead.
-    AUTOCIRCULATE_STATUS status;
-    if (m_blackFrame && KX_BOARD_TRY(m_board.card.AutoCirculateGetStatus(m_board.Channel(), status)) &&
-        status.acEndFrame >= 0 && static_cast<ULWord>(status.acEndFrame) != *m_blackFrame) {
-        ShowBlackIn(m_board, m_plan.format, static_cast<ULWord>(status.acEndFrame), m_changes);
-    }
 }
 
 }  // namespace kx

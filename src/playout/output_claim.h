@@ -60,7 +60,6 @@ private:
     bool m_multiformat = false;
     AudProps m_audioFormat{};
     std::optional<NTV2AudioSystem> m_audioSystem;
-    std::optional<ULWord> m_blackFrame;  // shown until the ring starts
 
     // Given back in reverse order: the locks last.
     ChannelLocks m_locks;

@@ -119,7 +119,7 @@ OutputSetup::OutputSetup(const BoardChannel& _board, const OutputPlan& _plan, XM
       m_multiformat(_multiformat),
       m_changes(_changes) {}
 
-std::optional<ULWord> OutputSetup::SetUpVideo() const {
+void OutputSetup::SetUpVideo() const {
     KX_LOG(kLogTrace, L"m_videoFormat: %d", m_plan.format.video);
     KX_LOG(kLogTrace, L"m_pixelFormat: %d", m_plan.format.pixels);
     KX_LOG(kLogTrace, L"m_videoFormat=%d, nChannels=%d, NTV2DeviceCanDo12gRouting()=%d, NTV2DeviceCanDo12GSDI()=%d",
@@ -136,11 +136,10 @@ std::optional<ULWord> OutputSetup::SetUpVideo() const {
     }
     EnableFrameStores();
     SetUpFrameStores();
-    const std::optional<ULWord> black = ShowBlack();
+    ShowBlack();
     SetUpLinks();
     Sleep(kSettleMs);
     EndTimecodeBypass();
-    return black;
 }
 
 // Before the neutral format: the frame store would show its present frame's memory in that raster meanwhile, on its
@@ -300,8 +299,9 @@ void OutputSetup::EndTimecodeBypass() const {
 // Until its ring starts, which is the output thread's, the frame store shows the memory of its present frame, which a
 // ring's Init does not touch: what an earlier ring left there in another raster, or what another channel's ring plays
 // there now. So the last frame of where the SDK's placement will put the ring, which the transfers before the start do
-// not reach, is made black and shown. A board takes the register at its next frame: the settling covers that.
-std::optional<ULWord> OutputSetup::ShowBlack() const {
+// not reach, is made black and shown. A board takes the register at its next frame: the settling covers that. Rings
+// stopped after this only free frames, so the ring goes there or lower, and its first frames stay below this one.
+void OutputSetup::ShowBlack() const {
     const NTV2Channel channel = m_board.Channel();
     LWord first = -1;
     LWord last = -1;
@@ -310,32 +310,27 @@ std::optional<ULWord> OutputSetup::ShowBlack() const {
                L"(%ws, Ch:%d) - no place for the ring is known: the output shows its present frame until the "
                L"host's first",
                m_board.name.deviceName.c_str(), channel);
-        return std::nullopt;
+        return;
     }
     const auto frame = static_cast<ULWord>(last);
-    return ShowBlackIn(m_board, m_plan.format, frame, m_changes) ? std::optional(frame) : std::nullopt;
-}
-
-bool ShowBlackIn(const BoardChannel& _board, const OutputFormat& _format, ULWord _frame, BoardChanges& _changes) {
-    CNTV2Card& card = _board.card;
-    const NTV2Channel channel = _board.Channel();
+    CNTV2Card& card = m_card;
     NTV2VANCMode vancMode = NTV2_VANCMODE_OFF;
     ULWord former = 0;
+    const OutputFormat& format = m_plan.format;
     const std::vector<uint8_t> black =
         KX_BOARD_TRY(card.GetVANCMode(vancMode, channel))
-            ? BlackFrame(NTV2FormatDescriptor(_format.video, _format.pixels, vancMode), _format.pixels)
+            ? BlackFrame(NTV2FormatDescriptor(format.video, format.pixels, vancMode), format.pixels)
             : std::vector<uint8_t>();
     if (black.empty() || !KX_BOARD_TRY(card.GetOutputFrame(channel, former)) ||
-        !KX_BOARD_TRY(card.DMAWriteFrame(_frame, reinterpret_cast<const ULWord*>(black.data()),
+        !KX_BOARD_TRY(card.DMAWriteFrame(frame, reinterpret_cast<const ULWord*>(black.data()),
                                          static_cast<ULWord>(black.size()), channel))) {
         KX_LOG(kLogWarning, L"(%ws, Ch:%d) - no black frame: the output shows its present frame until the host's first",
-               _board.name.deviceName.c_str(), channel);
-        return false;
+               m_board.name.deviceName.c_str(), channel);
+        return;
     }
-    if (former == _frame) return true;
-    _changes.OnUndo([channel, former](CNTV2Card& _card) { return _card.SetOutputFrame(channel, former); });
-    KX_BOARD_TRY(card.SetOutputFrame(channel, _frame));
-    return true;
+    if (former == frame) return;
+    m_changes.OnUndo([channel, former](CNTV2Card& _card) { return _card.SetOutputFrame(channel, former); });
+    KX_BOARD_TRY(card.SetOutputFrame(channel, frame));
 }
 
 NTV2AudioSystem OutputSetup::AudioSystem() const {

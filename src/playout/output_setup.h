@@ -14,8 +14,7 @@ public:
     OutputSetup(const BoardChannel& _board, const OutputPlan& _plan, XMLParse::XMLNodeImpl& _props,
                 const ChannelLocks& _locks, bool _multiformat, BoardChanges& _changes);
 
-    // The frame that the output shows, made black, until the ring starts; nothing where the board refused it.
-    std::optional<ULWord> SetUpVideo() const;
+    void SetUpVideo() const;
     // The audio system whose sound the output is to carry.
     NTV2AudioSystem AudioSystem() const;
     // Without a system the output carries no sound at all.
@@ -29,7 +28,7 @@ private:
     void ShowNothingOfTheFrameStore() const;
     void EnableFrameStores() const;
     void SetUpFrameStores() const;
-    std::optional<ULWord> ShowBlack() const;
+    void ShowBlack() const;
     void SetUpLinks() const;
     void EndTimecodeBypass() const;
     void SwitchEmbedders() const;
@@ -54,9 +53,5 @@ private:
 
 // Whether captions and cues go out. HDMI carries none.
 bool OutputsVanc(const OutputPlan& _plan, XMLParse::XMLNodeImpl& _props);
-
-// Makes _frame black in the format and shows it on the channel's frame store, until its ring starts; the frame shown
-// before is put back on undo. False, and a warning in the log, where the board refused a step.
-bool ShowBlackIn(const BoardChannel& _board, const OutputFormat& _format, ULWord _frame, BoardChanges& _changes);
 
 }  // namespace kx
