@@ -313,24 +313,23 @@ void OutputSetup::ShowBlack() const {
         return;
     }
     const auto frame = static_cast<ULWord>(last);
-    CNTV2Card& card = m_card;
     NTV2VANCMode vancMode = NTV2_VANCMODE_OFF;
     ULWord former = 0;
     const OutputFormat& format = m_plan.format;
     const std::vector<uint8_t> black =
-        KX_BOARD_TRY(card.GetVANCMode(vancMode, channel))
+        KX_BOARD_TRY(m_card.GetVANCMode(vancMode, channel))
             ? BlackFrame(NTV2FormatDescriptor(format.video, format.pixels, vancMode), format.pixels)
             : std::vector<uint8_t>();
-    if (black.empty() || !KX_BOARD_TRY(card.GetOutputFrame(channel, former)) ||
-        !KX_BOARD_TRY(card.DMAWriteFrame(frame, reinterpret_cast<const ULWord*>(black.data()),
-                                         static_cast<ULWord>(black.size()), channel))) {
+    if (black.empty() || !KX_BOARD_TRY(m_card.GetOutputFrame(channel, former)) ||
+        !KX_BOARD_TRY(m_card.DMAWriteFrame(frame, reinterpret_cast<const ULWord*>(black.data()),
+                                           static_cast<ULWord>(black.size()), channel))) {
         KX_LOG(kLogWarning, L"(%ws, Ch:%d) - no black frame: the output shows its present frame until the host's first",
                m_board.name.deviceName.c_str(), channel);
         return;
     }
     if (former == frame) return;
     m_changes.OnUndo([channel, former](CNTV2Card& _card) { return _card.SetOutputFrame(channel, former); });
-    KX_BOARD_TRY(card.SetOutputFrame(channel, frame));
+    KX_BOARD_TRY(m_card.SetOutputFrame(channel, frame));
 }
 
 NTV2AudioSystem OutputSetup::AudioSystem() const {
