@@ -127,11 +127,7 @@ TEST(Detection, AConnectorTurnedToReceiveIsReadOnceItHasSettled) {
             capture.Ask(capture.Format(eMVF_HD720_50p));
         }
         // Settling takes a board some frames: more than one step's patience for a frame.
-        Frame frame;
-        for (int step = 0; step < 40 && !frame && station.rig.StepWhenWaiting(NTV2_CHANNEL1); ++step) {
-            frame = capture.Take();
-        }
-        ASSERT_TRUE(frame) << "No frame came";
+        Frame frame = StepToAFrame(station.rig, NTV2_CHANNEL1, capture, 40);
         // The first frame of a start is a break in any case; those after it follow on.
         constexpr int kFrames = 6;
         uint32_t pattern = PatternOf(frame);
@@ -165,11 +161,7 @@ TEST(Detection, AConnectorThatAnotherProgramTurnedToReceiveIsReadOnceItHasSettle
 
     Capture capture(station.module, NTV2_CHANNEL1);
     ASSERT_EQ(capture.Start(), S_OK);
-    Frame frame;
-    for (int step = 0; step < 60 && !frame && station.rig.StepWhenWaiting(NTV2_CHANNEL1); ++step) {
-        frame = capture.Take();
-    }
-    ASSERT_TRUE(frame) << "No frame came";
+    const Frame frame = StepToAFrame(station.rig, NTV2_CHANNEL1, capture, 60);
     EXPECT_EQ(InfoOf(frame).props.video.videoFormat, eMVF_HD720_50p);
     EXPECT_TRUE(std::ranges::equal(PixelsOf(frame), generator.FrameAt(PatternOf(frame)).picture.Bytes()));
     EXPECT_EQ(capture.Close(), S_OK);
@@ -196,11 +188,7 @@ TEST(Detection, AConnectorThatAKeyerTurnedToReceiveIsReadOnceItHasSettled) {
 
     Capture capture(station.module, NTV2_CHANNEL2);
     ASSERT_EQ(capture.Start(), S_OK);
-    Frame frame;
-    for (int step = 0; step < 40 && !frame && station.rig.StepWhenWaiting(NTV2_CHANNEL2); ++step) {
-        frame = capture.Take();
-    }
-    ASSERT_TRUE(frame) << "No frame came";
+    const Frame frame = StepToAFrame(station.rig, NTV2_CHANNEL2, capture, 40);
     EXPECT_EQ(InfoOf(frame).props.video.videoFormat, eMVF_HD720_50p);
     EXPECT_TRUE(std::ranges::equal(PixelsOf(frame), generator.FrameAt(PatternOf(frame)).picture.Bytes()));
     EXPECT_EQ(capture.Close(), S_OK);

@@ -31,9 +31,9 @@ struct Station {
     Module module;
 };
 
-inline Frame StepToAFrame(ntv2sim::Rig& _rig, NTV2Channel _channel, Capture& _reader) {
-    constexpr int kMostSteps = 10;
-    for (int step = 0; step < kMostSteps && _rig.StepWhenWaiting(_channel); ++step) {
+// `_mostSteps` is the patience in interrupts: a capture that waits out a connector's settling needs more.
+inline Frame StepToAFrame(ntv2sim::Rig& _rig, NTV2Channel _channel, Capture& _reader, int _mostSteps = 10) {
+    for (int step = 0; step < _mostSteps && _rig.StepWhenWaiting(_channel); ++step) {
         if (Frame frame = _reader.Take()) return frame;
     }
     throw std::runtime_error("No frame came");

@@ -240,6 +240,15 @@ void PlayTen(Station& _station, const Playout& _playout, eMVideoFormat _format, 
     ASSERT_TRUE(_station.rig.StepWhenWaiting(NTV2_CHANNEL1, 12));
 }
 
+// Four numbered frames from `_first` on, each put and then played, before what a test looks at.
+void PlayFour(Station& _station, const Playout& _playout, NTV2Channel _channel, eMVideoFormat _format, int _first,
+              ULWord _samples) {
+    for (int number = _first; number < _first + 4; ++number) {
+        EXPECT_EQ(_playout.Put(Numbered(_station, _format, number, 0, _samples).Get()), S_OK);
+        EXPECT_TRUE(_station.rig.StepWhenWaiting(_channel));
+    }
+}
+
 // What happens before the host's first frame: to the playout of channel 1, or to another on channel 2.
 struct FirstFrames {
     const char* name;
@@ -697,19 +706,11 @@ INSTANTIATE_TEST_SUITE_P(
                         // The board puts the new ring beside the other's, which lies where the frame store presents.
                         FirstFrames{"OfTheFirstPlayoutBesideAnother",
                                     [](Station& _station, const Playout&, const Playout& _beside) {
-                                        for (int number = 20; number < 24; ++number) {
-                                            EXPECT_EQ(_beside.Put(Numbered(_station, eMVF_NTSC, number, 0, 1601).Get()),
-                                                      S_OK);
-                                            EXPECT_TRUE(_station.rig.StepWhenWaiting(NTV2_CHANNEL2));
-                                        }
+                                        PlayFour(_station, _beside, NTV2_CHANNEL2, eMVF_NTSC, 20, 1601);
                                     }},
                         FirstFrames{"AfterARestartForANewFormat",
                                     [](Station& _station, const Playout& _playout, const Playout&) {
-                                        for (int number = 10; number < 14; ++number) {
-                                            EXPECT_EQ(_playout.Put(Numbered(_station, eMVF_PAL, number, 0, 1920).Get()),
-                                                      S_OK);
-                                            EXPECT_TRUE(_station.rig.StepWhenWaiting(NTV2_CHANNEL1));
-                                        }
+                                        PlayFour(_station, _playout, NTV2_CHANNEL1, eMVF_PAL, 10, 1920);
                                     }},
                         FirstFrames{"AfterAFailedStart",
                                     [](Station& _station, const Playout& _playout, const Playout&) {
